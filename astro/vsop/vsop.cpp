@@ -1,0 +1,120 @@
+#include "astro/vsop/vsop.hpp"
+
+#include <cmath>
+#include <span>
+
+#include "astro/angle_math.hpp"
+#include "astro/vsop/series_tables.hpp"
+
+namespace vsop {
+
+namespace detail {
+constinit TDateTime epoch = 0;
+}  // namespace detail
+
+namespace {
+
+constexpr TVSOPEntry zero_entry{0, 0, 0};
+
+// Row nr of the series of power index, or the all-zero entry outside the tables.
+TVSOPEntry table_entry(const std::span<const TVSOPEntry> (&series)[6], std::int32_t nr,
+                       std::int32_t index) {
+  if (index < 0 || index > 5 || nr < 0) return zero_entry;
+  const std::span<const TVSOPEntry> table = series[index];
+  if (static_cast<std::size_t>(nr) >= table.size()) return zero_entry;
+  return table[static_cast<std::size_t>(nr)];
+}
+
+}  // namespace
+
+void vsop_unit_initialization() { detail::epoch = platform::encode_date(2000, 1, 1); }
+
+void vsop_unit_finalization() {}
+
+real TVSOP::millennia_since_j2000() const {
+  return (static_cast<real>(date) - static_cast<real>(vsop_epoch) - REAL_C(0.5)) / 365250;
+}
+
+real TVSOP::sum_series(TVSOPCalcFunc accessor) const {
+  const real tau = millennia_since_j2000();
+  real S[6];
+  for (std::int32_t p = 0; p < 6; ++p) {
+    // Row by row in table order, up to and including the first term that is exactly 0:
+    // the all-zero entry past the table's last row.
+    S[p] = 0;
+    std::int32_t nr = 0;
+    real term;
+    do {
+      const TVSOPEntry e = accessor(nr, p);
+      term = e.A * std::cos(e.B + e.C * tau);
+      S[p] = S[p] + term;
+      nr = nr + 1;
+    } while (term != 0);
+  }
+  return (S[0] + tau * (S[1] + tau * (S[2] + tau * (S[3] + tau * (S[4] + tau * S[5]))))) *
+         REAL_C(1e-8);
+}
+
+real TVSOP::longitude_series() const { return sum_series({this, &TVSOP::longitude_term}); }
+
+real TVSOP::latitude_series() const { return sum_series({this, &TVSOP::latitude_term}); }
+
+real TVSOP::radius_series() const { return sum_series({this, &TVSOP::radius_term}); }
+
+void TVSOP::fk5_correction(real& L, real& B) const {
+  const real tau = millennia_since_j2000();
+  const real T = 10 * tau;  // Julian centuries
+  const real L_prime = L + degrees_to_radians(REAL_C(-1.397) - REAL_C(0.00031) * T) * T;
+  const real delta_L =
+      (0 - degrees_to_radians(REAL_C(0.09033) / 3600)) +
+      (degrees_to_radians(REAL_C(0.03916) / 3600) * (std::cos(L_prime) + std::sin(L_prime))) *
+          tangent(B);
+  const real delta_B =
+      degrees_to_radians(REAL_C(0.03916) / 3600) * (std::cos(L_prime) - std::sin(L_prime));
+  L = L + delta_L;
+  B = B + delta_B;
+}
+
+TVSOPEntry TVSOPEarth::longitude_term(std::int32_t nr, std::int32_t index) const {
+  return table_entry(earth_series.longitude, nr, index);
+}
+TVSOPEntry TVSOPEarth::latitude_term(std::int32_t nr, std::int32_t index) const {
+  return table_entry(earth_series.latitude, nr, index);
+}
+TVSOPEntry TVSOPEarth::radius_term(std::int32_t nr, std::int32_t index) const {
+  return table_entry(earth_series.radius, nr, index);
+}
+
+TVSOPEntry TVSOPJupiter::longitude_term(std::int32_t nr, std::int32_t index) const {
+  return table_entry(jupiter_series.longitude, nr, index);
+}
+TVSOPEntry TVSOPJupiter::latitude_term(std::int32_t nr, std::int32_t index) const {
+  return table_entry(jupiter_series.latitude, nr, index);
+}
+TVSOPEntry TVSOPJupiter::radius_term(std::int32_t nr, std::int32_t index) const {
+  return table_entry(jupiter_series.radius, nr, index);
+}
+
+void planet_heliocentric_coordinates(TDateTime date, TCVSOP planet, real& L, real& B, real& R) {
+  {
+    // The instance lives for this block only and is released on every path.
+    const std::unique_ptr<TVSOP> series = planet.create();
+    series->set_date(date);
+    R = series->radius_series();
+    L = series->longitude_series();
+    B = series->latitude_series();
+    series->fk5_correction(L, B);
+  }
+  L = normalize_degrees(radians_to_degrees(L));
+  B = radians_to_degrees(B);
+}
+
+void earth_heliocentric_coordinates(TDateTime date, real& L, real& B, real& R) {
+  planet_heliocentric_coordinates(date, class_of<TVSOPEarth>, L, B, R);
+}
+
+void jupiter_heliocentric_coordinates(TDateTime date, real& L, real& B, real& R) {
+  planet_heliocentric_coordinates(date, class_of<TVSOPJupiter>, L, B, R);
+}
+
+}  // namespace vsop
