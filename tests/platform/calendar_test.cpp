@@ -1,0 +1,88 @@
+#include "platform/calendar.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/errors.hpp"
+
+namespace {
+using testing::StrEq;
+using testing::ThrowsMessage;
+
+TEST(EncodeDate, CountsDaysFrom1899December30) {
+  struct Case {
+    std::uint16_t year, month, day;
+    TDateTime value;
+  };
+  constexpr Case cases[] = {
+      {1899, 12, 30, 0},      {1899, 12, 29, -1},    {1900, 1, 1, 2},      {2000, 1, 1, 36526},
+      {2024, 3, 5, 45356},    {1, 1, 1, -693593},    {9999, 12, 31, 2958465},
+      {1582, 10, 4, -115869}, {1582, 10, 15, -115858}, {1500, 3, 1, -146036},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << '-' << c.month << '-' << c.day);
+    EXPECT_EQ(platform::encode_date(c.year, c.month, c.day), c.value);
+    const platform::TDate date = platform::decode_date(c.value);
+    EXPECT_EQ((std::array{date.year, date.month, date.day}),
+              (std::array{c.year, c.month, c.day}));
+  }
+  // The Gregorian calendar extended backwards: 1500 is a common year.
+  EXPECT_EQ(platform::encode_date(1500, 3, 1) - platform::encode_date(1500, 2, 28), 1);
+}
+
+TEST(EncodeDate, RefusesDatesTheCalendarDoesNotHave) {
+  struct Case {
+    std::uint16_t year, month, day;
+    const char* message;
+  };
+  constexpr Case cases[] = {
+      {1500, 2, 29, "1500-2-29 is not a valid date specification"},
+      {2023, 2, 29, "2023-2-29 is not a valid date specification"},
+      {2024, 4, 31, "2024-4-31 is not a valid date specification"},
+      {2024, 5, 0, "2024-5-0 is not a valid date specification"},
+      {2024, 13, 1, "2024-13-1 is not a valid date specification"},
+      {0, 1, 1, "0-1-1 is not a valid date specification"},
+      {10000, 1, 1, "10000-1-1 is not a valid date specification"},
+  };
+  for (const auto& c : cases)
+    EXPECT_THAT([&] { (void)platform::encode_date(c.year, c.month, c.day); },
+                ThrowsMessage<EConvertError>(StrEq(c.message)));
+}
+
+TEST(DecodeDate, NegativeValuesTakeTheWholePartTowardsZero) {
+  const platform::TDate date = platform::decode_date(-1.25);  // 1899-12-29 06:00
+  EXPECT_EQ((std::array{date.year, date.month, date.day}), (std::array<std::uint16_t, 3>{1899, 12, 29}));
+  EXPECT_THROW((void)platform::decode_date(-693594), EConvertError);
+  EXPECT_THROW((void)platform::decode_date(2958466), EConvertError);
+}
+
+TEST(DecodeTime, ReadsTheAbsoluteFraction) {
+  struct Case {
+    TDateTime t;
+    std::array<std::uint16_t, 4> time;
+  };
+  const Case cases[] = {
+      {-1.9, {21, 36, 0, 0}}, {-1.25, {6, 0, 0, 0}},   {0.75, {18, 0, 0, 0}},
+      {0.5 + 1.5 / 86400000, {12, 0, 0, 2}},  // halves to even
+      {1.0 - 0.1 / 86400000, {23, 59, 59, 999}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    const platform::TTimeOfDay time = platform::decode_time(c.t);
+    EXPECT_EQ((std::array{time.hour, time.minute, time.second, time.millisecond}), c.time);
+  }
+}
+
+TEST(DayOfWeekAndYear, SundayIsOne) {
+  EXPECT_EQ(platform::day_of_week(platform::encode_date(2024, 3, 3)), 1);   // Sunday
+  EXPECT_EQ(platform::day_of_week(platform::encode_date(2024, 3, 9)), 7);   // Saturday
+  EXPECT_EQ(platform::day_of_week(platform::encode_date(1899, 12, 30)), 7);
+  EXPECT_EQ(platform::day_of_week(platform::encode_date(1, 1, 1)), 2);      // Monday
+  EXPECT_EQ(platform::day_of_year(platform::encode_date(2024, 1, 1) + 0.9), 1);
+  EXPECT_EQ(platform::day_of_year(platform::encode_date(2024, 12, 31)), 366);
+  EXPECT_EQ(platform::day_of_year(platform::encode_date(2023, 12, 31)), 365);
+}
+
+}  // namespace
