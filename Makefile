@@ -1,15 +1,22 @@
-# make test: installs what is missing, builds both precisions and runs every test.
+# make test: installs what is missing, builds both precisions natively and the two
+#   deliverables' targets (armhf: double, i686: extended), and runs every test (the
+#   targets' suites under qemu-user).
+# make armhf / make i686: one target only.
 # make bench: builds and runs the benchmarks.
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
 BUILD ?= build
+ARMHF_BUILD ?= build-armhf
+I686_BUILD ?= build-i686
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release -DLUMORA_WERROR=$(WERROR)
+CROSS_FLAGS := $(CMAKE_FLAGS) -DLUMORA_BUILD_BENCH=OFF
+TOOLCHAINS := $(CURDIR)/cmake/toolchains
 
-.PHONY: test setup native tables-check bench clean
+.PHONY: test setup native armhf i686 tables-check bench clean
 
-test: setup tables-check native
+test: setup tables-check native armhf i686
 
 setup:
 	@tools/setup.sh
@@ -23,6 +30,20 @@ native:
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
+# lumora: 32-bit ARM, double precision.
+armhf:
+	cmake -S . -B $(ARMHF_BUILD) $(CROSS_FLAGS) -DLUMORA_PRECISIONS=double \
+	    -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAINS)/armhf.cmake
+	cmake --build $(ARMHF_BUILD) -j $(JOBS)
+	ctest --test-dir $(ARMHF_BUILD) -j $(JOBS) --output-on-failure
+
+# lumora-i386: 32-bit x86, extended precision.
+i686:
+	cmake -S . -B $(I686_BUILD) $(CROSS_FLAGS) -DLUMORA_PRECISIONS=extended \
+	    -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAINS)/i686.cmake
+	cmake --build $(I686_BUILD) -j $(JOBS)
+	ctest --test-dir $(I686_BUILD) -j $(JOBS) --output-on-failure
+
 bench: setup
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target bench_double bench_extended
@@ -30,4 +51,4 @@ bench: setup
 	$(BUILD)/bench/bench_extended
 
 clean:
-	rm -rf $(BUILD) build-*
+	rm -rf $(BUILD) $(ARMHF_BUILD) $(I686_BUILD) build-*

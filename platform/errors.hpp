@@ -32,6 +32,16 @@ LUMORA_EXCEPTION_CLASS(EInvalidOp, EMathError);
 LUMORA_EXCEPTION_CLASS(EZeroDivide, EMathError);
 LUMORA_EXCEPTION_CLASS(EOverflow, EMathError);
 
+// File and stream failures: a file that cannot be opened for reading
+// ("Unable to open file "<name>""), a file that cannot be created or replaced
+// ("Unable to create file "<name>"") and a write that stores less than it was given
+// ("Stream write error").
+LUMORA_EXCEPTION_CLASS(EStreamError, Exception);
+LUMORA_EXCEPTION_CLASS(EFileStreamError, EStreamError);
+LUMORA_EXCEPTION_CLASS(EFOpenError, EFileStreamError);
+LUMORA_EXCEPTION_CLASS(EFCreateError, EFileStreamError);
+LUMORA_EXCEPTION_CLASS(EWriteError, EStreamError);
+
 namespace platform {
 
 // The messages of the arithmetic failures.

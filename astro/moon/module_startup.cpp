@@ -21,7 +21,9 @@ void moon_unit_initialization() {
   probe_runtime_date_conventions();
 }
 
-void moon_unit_finalization() {}
+void moon_unit_finalization() {
+  // The Jewish month names are constant text (jewish_calendar.hpp): nothing to release.
+}
 
 void probe_runtime_date_conventions() {
   using platform::encode_date;

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Text files as ordered lists of lines. A line is a byte string: every byte other than
+// CR (13) and LF (10) passes through unchanged and nothing is read as a character.
+
+namespace platform {
+
+using TTextLines = std::vector<std::string>;
+
+// How the save treats a write request that stores only part of what it was given.
+enum class TWritePolicy {
+  fail_on_partial,      // one request for the whole text; less stored is a failure
+  retry_until_nothing,  // request the rest again until all is stored or one stores nothing
+};
+
+// Splits content into lines. A line ends at the first CR or LF; after it one CR is
+// skipped if it comes next, then one LF if it comes next. So CR LF, LF and CR each end
+// one line, LF CR ends a line and then an empty one, CR CR LF a line and then an empty
+// one. Bytes after the last line end form a last line; a line end at the very end adds
+// no empty line; empty content gives no lines.
+TTextLines split_lines(std::string_view content);
+
+// Loads a file as lines (see split_lines), holding a shared advisory lock (flock) on
+// it while it is open. The content is read in pieces until a read delivers less than
+// asked; a failed read ends the content, so a directory loads as no lines.
+// Fails with EFOpenError "Unable to open file "<path>"" when the file cannot be opened
+// or another process holds an exclusive lock on it (the lock is not waited for).
+TTextLines load_lines(const std::string& path);
+
+// Saves lines as a text file: every line followed by LF, the last one too.
+//
+// The file at path is replaced as a whole or not at all. The save opens path (creating
+// it, with 0666 limited by the umask, when it is missing) and takes an exclusive
+// advisory lock on it without waiting; it then writes the text to a new file in the
+// same directory, syncs it to disk and renames it over path. The new file carries the
+// permission bits, and when the process may, the owner and group, of the file it
+// replaces. The new file is locked before the rename, so the lock stays on whatever
+// path names until the save ends.
+//
+// Two saves at once: a save that meets the other's lock fails; the other completes.
+// Either way path holds the complete text of one of them, and a reader never sees a
+// partial text.
+//
+// Failures (each leaves the earlier file byte for byte as it was, a file that the save
+// had to create removed again, and no temporary file behind):
+//   EFCreateError "Unable to create file "<path>"": path cannot be opened for writing,
+//     another process holds a lock on it, the new file cannot be created in its
+//     directory, or the rename fails;
+//   EWriteError "Stream write error": the text is not stored whole under the policy,
+//     or the sync fails.
+// A write past the process's file-size limit fails like any short write: the save
+// ignores SIGXFSZ unless the program has installed a handler for it.
+//
+// An existing path that is not a regular file (a FIFO, a device) is written in place
+// under the same lock, since it has no earlier content to keep.
+void save_lines(const TTextLines& lines, const std::string& path, TWritePolicy policy);
+
+// Whether path names an existing entry of any kind (a symbolic link counts when its
+// target exists). Read permission is not tested.
+bool file_exists(const std::string& path);
+
+}  // namespace platform

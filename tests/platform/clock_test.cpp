@@ -1,0 +1,87 @@
+#include "platform/clock.hpp"
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The TDateTime of the system clock in universal time: days since 1899-12-30, which is
+// 25569 days before the Unix epoch.
+double utc_now() {
+  timespec moment{};
+  clock_gettime(CLOCK_REALTIME, &moment);
+  return 25569.0 + (static_cast<double>(moment.tv_sec) + static_cast<double>(moment.tv_nsec) * 1e-9) /
+                       86400.0;
+}
+
+// Sets TZ for the scope of the object.
+class TZoneSetting {
+ public:
+  explicit TZoneSetting(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~TZoneSetting() {
+    if (saved_)
+      ::setenv("TZ", saved_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+  TZoneSetting(const TZoneSetting&) = delete;
+  TZoneSetting& operator=(const TZoneSetting&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// Fixed-offset zones in POSIX form (no time-zone files needed); the offset is the
+// local time minus universal time.
+struct ZoneCase {
+  const char* tz;
+  double offset_hours;
+};
+constexpr ZoneCase zones[] = {
+    {"UTC0", 0}, {"<+0530>-5:30", 5.5}, {"<-10>10", -10}, {"<+1245>-12:45", 12.75}};
+
+TEST(Clock, NowIsLocalTimeOfTheZoneInTz) {
+  constexpr double millisecond = 1.0 / 86'400'000;
+  for (const ZoneCase& zone : zones) {
+    SCOPED_TRACE(zone.tz);
+    const TZoneSetting setting(zone.tz);
+    const double before = utc_now();
+    const TDateTime local = platform::now();
+    const double after = utc_now();
+    const double universal = local - zone.offset_hours / 24;
+    // The milliseconds are truncated, so the reading may lie up to 1 ms early.
+    EXPECT_GE(universal, before - 2 * millisecond);
+    EXPECT_LE(universal, after + millisecond);
+  }
+}
+
+TEST(Clock, NowCarriesWholeMilliseconds) {
+  const TDateTime t = platform::now();
+  const double ms = (t - std::floor(t)) * 86'400'000;
+  EXPECT_NEAR(ms, std::nearbyint(ms), 1e-3);
+}
+
+TEST(Clock, TodayIsTheLocalDateAtMidnight) {
+  for (const ZoneCase& zone : zones) {
+    SCOPED_TRACE(zone.tz);
+    const TZoneSetting setting(zone.tz);
+    const double before = std::floor(platform::now());
+    const TDateTime day = platform::today();
+    const double after = std::floor(platform::now());
+    EXPECT_EQ(day, std::floor(day));
+    EXPECT_TRUE(day == before || day == after) << day;  // midnight may pass between
+  }
+}
+
+}  // namespace

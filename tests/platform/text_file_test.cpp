@@ -1,0 +1,406 @@
+#include "platform/text_file.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "support/posix_fixtures.h"
+
+namespace {
+using platform::TTextLines;
+using platform::TWritePolicy;
+using test_support::in_child;
+using test_support::outcome_of;
+using test_support::permission_bits;
+using test_support::read_file;
+using test_support::TScratchDir;
+using test_support::write_file;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr TWritePolicy both_policies[] = {TWritePolicy::fail_on_partial,
+                                          TWritePolicy::retry_until_nothing};
+
+std::string open_error(const std::string& path) {
+  return "EFOpenError: Unable to open file \"" + path + "\"";
+}
+
+std::string create_error(const std::string& path) {
+  return "EFCreateError: Unable to create file \"" + path + "\"";
+}
+
+// A second open file description of path holding an flock: flock locks belong to the
+// open file description, so it conflicts with the code under test as another process
+// would.
+class TForeignLock {
+ public:
+  TForeignLock(const std::string& path, int operation) : fd_(::open(path.c_str(), O_RDONLY)) {
+    if (fd_ < 0 || ::flock(fd_, operation | LOCK_NB) != 0) ADD_FAILURE() << "cannot lock " << path;
+  }
+  ~TForeignLock() { ::close(fd_); }
+  TForeignLock(const TForeignLock&) = delete;
+  TForeignLock& operator=(const TForeignLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+struct SplitCase {
+  const char* name;
+  std::string content;
+  TTextLines lines;
+};
+
+const SplitCase split_cases[] = {
+    {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+    {"LF", "one\ntwo\n", {"one", "two"}},
+    {"CR", "one\rtwo\r", {"one", "two"}},
+    {"LF CR: a line, then an empty line", "one\n\rtwo", {"one", "", "two"}},
+    {"LF CR at the end", "one\n\r", {"one", ""}},
+    {"CR CR LF: a line, then an empty line", "one\r\r\ntwo", {"one", "", "two"}},
+    {"no final line end", "one\ntwo", {"one", "two"}},
+    {"empty content", "", {}},
+    {"one line end", "\n", {""}},
+    {"empty lines", "\r\n\n\r", {"", "", ""}},
+    {"bytes other than CR and LF pass", std::string("|07\0\xff\t \x1b", 8) + "\n",
+     {std::string("|07\0\xff\t \x1b", 8)}},
+};
+
+TEST(LoadLines, SplitsAtEachKindOfLineEnd) {
+  const TScratchDir dir;
+  for (const SplitCase& c : split_cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir / "frame", c.content);
+    EXPECT_EQ(platform::load_lines(dir / "frame"), c.lines);
+    EXPECT_EQ(platform::split_lines(c.content), c.lines);
+  }
+}
+
+TEST(LoadLines, ReadsContentLongerThanOneRead) {
+  const TScratchDir dir;
+  TTextLines lines;
+  std::string content;
+  for (int i = 0; i < 50'000; ++i) {
+    lines.push_back("line " + std::to_string(i));
+    content += lines.back() + "\r\n";
+  }
+  content += "last";
+  lines.push_back("last");
+  write_file(dir / "frame", content);
+  EXPECT_EQ(platform::load_lines(dir / "frame"), lines);
+}
+
+TEST(LoadLines, DirectoryLoadsAsNoLines) {
+  const TScratchDir dir;
+  EXPECT_THAT(platform::load_lines(dir.path()), IsEmpty());
+}
+
+TEST(LoadLines, MissingFileFailsWithTheNameAsGiven) {
+  const TScratchDir dir;
+  const std::string path = dir / "missing/../7.png.asc";
+  EXPECT_EQ(outcome_of([&] { platform::load_lines(path); }), open_error(path));
+}
+
+TEST(LoadLines, ExclusiveLockOfAnotherFailsSharedLockDoesNot) {
+  const TScratchDir dir;
+  write_file(dir / "frame", "a\n");
+  {
+    const TForeignLock lock(dir / "frame", LOCK_SH);
+    EXPECT_THAT(platform::load_lines(dir / "frame"), ElementsAre("a"));
+  }
+  const TForeignLock lock(dir / "frame", LOCK_EX);
+  EXPECT_EQ(outcome_of([&] { platform::load_lines(dir / "frame"); }), open_error(dir / "frame"));
+}
+
+TEST(LoadLines, UnreadableFileFails) {
+  const TScratchDir dir;
+  write_file(dir / "frame", "a\n");
+  ::chmod((dir / "frame").c_str(), 0200);
+  EXPECT_EQ(in_child([&] {
+              if (!test_support::drop_to_nobody()) return std::string("cannot drop root");
+              return outcome_of([&] { platform::load_lines(dir / "frame"); });
+            }),
+            open_error(dir / "frame"));
+}
+
+TEST(SaveLines, WritesEveryLineFollowedByLf) {
+  const TScratchDir dir;
+  const std::string bulletin = dir / "lumora.ans";
+  const std::string raw("x\0\xff", 3);
+  for (const TWritePolicy policy : both_policies) {
+    platform::save_lines({"|08one", "", raw}, bulletin, policy);
+    EXPECT_EQ(read_file(bulletin), "|08one\n\n" + raw + "\n");
+    platform::save_lines({}, bulletin, policy);
+    EXPECT_EQ(read_file(bulletin), "");
+    EXPECT_THAT(dir.entries(), ElementsAre("lumora.ans"));
+  }
+}
+
+TEST(SaveLines, NewFileTakes0666LimitedByTheUmask) {
+  const TScratchDir dir;
+  struct UmaskCase {
+    mode_t umask, bits;
+  };
+  constexpr UmaskCase cases[] = {{022, 0644}, {027, 0640}, {0, 0666}, {0777, 0}};
+  const mode_t saved = ::umask(0);
+  for (const UmaskCase& c : cases) {
+    SCOPED_TRACE(c.umask);
+    ::umask(c.umask);
+    const std::string path = dir / ("new" + std::to_string(c.umask));
+    platform::save_lines({"a"}, path, TWritePolicy::fail_on_partial);
+    EXPECT_EQ(permission_bits(path), c.bits);
+  }
+  ::umask(saved);
+}
+
+TEST(SaveLines, ReplacedFileKeepsItsPermissionBits) {
+  const TScratchDir dir;
+  const std::string bulletin = dir / "lumora.ans";
+  write_file(bulletin, "earlier\n");
+  ::chmod(bulletin.c_str(), 0604);
+  const mode_t saved = ::umask(077);
+  platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+  ::umask(saved);
+  EXPECT_EQ(permission_bits(bulletin), 0604u);
+  EXPECT_EQ(read_file(bulletin), "later\n");
+}
+
+TEST(SaveLines, ReplacedFileKeepsItsOwnerWhenRunAsRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  const TScratchDir dir;
+  const std::string bulletin = dir / "lumora.ans";
+  write_file(bulletin, "earlier\n");
+  ASSERT_EQ(::chown(bulletin.c_str(), test_support::nobody_id, test_support::nobody_id), 0);
+  platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+  struct stat status {};
+  ::stat(bulletin.c_str(), &status);
+  EXPECT_EQ(status.st_uid, test_support::nobody_id);
+  EXPECT_EQ(status.st_gid, test_support::nobody_id);
+}
+
+// The text is put in place whole: a reader that opened the earlier bulletin goes on
+// reading the earlier text, and the new text appears at the name only complete.
+TEST(SaveLines, ReaderOfTheEarlierFileKeepsItsText) {
+  const TScratchDir dir;
+  const std::string bulletin = dir / "lumora.ans";
+  write_file(bulletin, "earlier\n");
+  const int reader = ::open(bulletin.c_str(), O_RDONLY);
+  platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+  char buffer[16] = {};
+  EXPECT_EQ(::read(reader, buffer, sizeof buffer), 8);
+  EXPECT_STREQ(buffer, "earlier\n");
+  ::close(reader);
+  EXPECT_EQ(read_file(bulletin), "later\n");
+}
+
+TEST(SaveLines, LockedFileFailsAndStaysAsItWas) {
+  const TScratchDir dir;
+  const std::string bulletin = dir / "lumora.ans";
+  write_file(bulletin, "earlier\n");
+  for (const int operation : {LOCK_EX, LOCK_SH}) {
+    SCOPED_TRACE(operation);
+    const TForeignLock lock(bulletin, operation);
+    EXPECT_EQ(outcome_of([&] {
+                platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+              }),
+              create_error(bulletin));
+    EXPECT_EQ(read_file(bulletin), "earlier\n");
+    EXPECT_THAT(dir.entries(), ElementsAre("lumora.ans"));
+  }
+}
+
+// A write past the file-size limit (ulimit -f) stores part of the text, the next one
+// nothing.
+std::string save_beyond_size_limit(const std::string& bulletin, TWritePolicy policy) {
+  const rlimit limit{100, 100};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "cannot limit the file size";
+  return outcome_of([&] { platform::save_lines({std::string(999, 'x')}, bulletin, policy); });
+}
+
+TEST(SaveLines, PartialWriteFailsAndLeavesTheEarlierFile) {
+  const TScratchDir dir;
+  const std::string bulletin = dir / "lumora.ans";
+  write_file(bulletin, "earlier\n");
+  for (const TWritePolicy policy : both_policies) {
+    EXPECT_EQ(in_child([&] { return save_beyond_size_limit(bulletin, policy); }),
+              "EWriteError: Stream write error");
+    EXPECT_EQ(read_file(bulletin), "earlier\n");
+    EXPECT_THAT(dir.entries(), ElementsAre("lumora.ans"));
+    // A bulletin that the failed save had to create is removed again.
+    EXPECT_EQ(in_child([&] { return save_beyond_size_limit(dir / "new.ans", policy); }),
+              "EWriteError: Stream write error");
+    EXPECT_THAT(dir.entries(), ElementsAre("lumora.ans"));
+  }
+}
+
+// The kernel raises SIGXFSZ only for a write that can store nothing at all, so a
+// counting handler tells how many requests the save made after the short one.
+volatile sig_atomic_t file_size_signals = 0;
+void count_file_size_signal(int) { file_size_signals = file_size_signals + 1; }
+
+TEST(SaveLines, OnlyTheRetryPolicyRequestsTheRest) {
+  const TScratchDir dir;
+  const auto signals_after_save = [&](TWritePolicy policy) {
+    return in_child([&] {
+      ::signal(SIGXFSZ, count_file_size_signal);
+      const std::string outcome = save_beyond_size_limit(dir / "lumora.ans", policy);
+      return outcome + " / " + std::to_string(file_size_signals);
+    });
+  };
+  EXPECT_EQ(signals_after_save(TWritePolicy::fail_on_partial), "EWriteError: Stream write error / 0");
+  EXPECT_EQ(signals_after_save(TWritePolicy::retry_until_nothing),
+            "EWriteError: Stream write error / 1");
+}
+
+TEST(SaveLines, UnwritablePlacesFailAndChangeNothing) {
+  const TScratchDir dir;
+  // locked/: writable by nobody; open/: writable by everybody.
+  const std::string locked = dir / "locked", open = dir / "open";
+  ::mkdir(locked.c_str(), 0755);
+  ::mkdir(open.c_str(), 0777);
+  ::chmod(open.c_str(), 0777);
+  write_file(locked + "/writable.ans", "earlier\n");
+  ::chmod((locked + "/writable.ans").c_str(), 0666);
+  ::chmod(locked.c_str(), 0555);
+  write_file(open + "/readonly.ans", "earlier\n");
+  ::chmod((open + "/readonly.ans").c_str(), 0444);
+
+  const std::string cases[] = {locked + "/new.ans", locked + "/writable.ans",
+                               open + "/readonly.ans", dir / "missing/lumora.ans"};
+  for (const std::string& bulletin : cases) {
+    SCOPED_TRACE(bulletin);
+    EXPECT_EQ(in_child([&] {
+                if (!test_support::drop_to_nobody()) return std::string("cannot drop root");
+                return outcome_of([&] {
+                  platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+                });
+              }),
+              create_error(bulletin));
+  }
+  EXPECT_THAT(TScratchDir::entries_of(locked), ElementsAre("writable.ans"));
+  EXPECT_THAT(TScratchDir::entries_of(open), ElementsAre("readonly.ans"));
+  EXPECT_EQ(read_file(locked + "/writable.ans"), "earlier\n");
+  EXPECT_EQ(read_file(open + "/readonly.ans"), "earlier\n");
+}
+
+// Saves running at once: each one completes or meets another's lock, and the bulletin
+// always holds one complete text, for a reader between the saves too.
+TEST(SaveLines, ConcurrentSavesLeaveOneCompleteText) {
+  const TScratchDir dir;
+  const std::string bulletin = dir / "lumora.ans";
+  constexpr int writers = 3, saves_per_writer = 60;
+  std::vector<TTextLines> texts;
+  std::set<std::string> contents = {""};
+  for (int w = 0; w < writers; ++w) {
+    texts.push_back(TTextLines(2000, std::string(60, static_cast<char>('a' + w))));
+    std::string joined;
+    for (const auto& line : texts.back()) joined += line + "\n";
+    contents.insert(joined);
+  }
+  write_file(bulletin, "");
+
+  std::vector<pid_t> children;
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  std::fflush(nullptr);
+  for (int w = 0; w <= writers; ++w) {
+    const pid_t child = ::fork();
+    if (child != 0) {
+      children.push_back(child);
+      continue;
+    }
+    // Writer w saves its text again and again; the last child reads.
+    char verdict = 'y';
+    for (int i = 0; i < saves_per_writer; ++i) {
+      if (w < writers) {
+        const std::string outcome = outcome_of([&] {
+          platform::save_lines(texts[static_cast<std::size_t>(w)], bulletin,
+                               TWritePolicy::fail_on_partial);
+        });
+        if (outcome != "ok" && outcome != create_error(bulletin)) verdict = 'n';
+      } else {
+        for (int r = 0; r < 10; ++r)
+          if (contents.count(read_file(bulletin)) == 0) verdict = 'n';
+      }
+    }
+    if (::write(channel[1], &verdict, 1) != 1) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string verdicts;
+  char verdict;
+  while (::read(channel[0], &verdict, 1) == 1) verdicts += verdict;
+  ::close(channel[0]);
+  for (const pid_t child : children) ::waitpid(child, nullptr, 0);
+
+  EXPECT_EQ(verdicts, std::string(writers + 1, 'y'));
+  EXPECT_EQ(contents.count(read_file(bulletin)), 1u);
+  EXPECT_NE(read_file(bulletin), "");
+  EXPECT_THAT(dir.entries(), ElementsAre("lumora.ans"));
+}
+
+// A FIFO or a device under the name is written through, not replaced by a file.
+TEST(SaveLines, NonRegularFileIsWrittenInPlace) {
+  const TScratchDir dir;
+  const std::string fifo = dir / "lumora.ans";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool saved = outcome_of([&] {
+                         platform::save_lines({"a", "b"}, fifo, TWritePolicy::fail_on_partial);
+                       }) == "ok";
+    ::_exit(saved ? 0 : 1);
+  }
+  const std::string received = read_file(fifo);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(received, "a\nb\n");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  struct stat file_status {};
+  ::lstat(fifo.c_str(), &file_status);
+  EXPECT_TRUE(S_ISFIFO(file_status.st_mode));
+}
+
+TEST(FileExists, AnyReachableEntryCounts) {
+  const TScratchDir dir;
+  write_file(dir / "file", "");
+  ::chmod((dir / "file").c_str(), 0);
+  ::mkdir((dir / "dir").c_str(), 0755);
+  ::mkdir((dir / "closed").c_str(), 0700);
+  write_file(dir / "closed/file", "");
+  ::chmod((dir / "closed").c_str(), 0600);
+  ::symlink((dir / "file").c_str(), (dir / "link").c_str());
+  ::symlink((dir / "gone").c_str(), (dir / "dangling").c_str());
+  ::mkfifo((dir / "fifo").c_str(), 0600);
+  struct ExistsCase {
+    std::string path;
+    bool exists;
+  };
+  const ExistsCase cases[] = {
+      {dir / "file", true},      {dir / "dir", true},       {dir / "link", true},
+      {dir / "fifo", true},      {"/dev/null", true},       {dir / "dangling", false},
+      {dir / "missing", false},  {dir / "file/x", false},   {dir / "closed/file", false},
+  };
+  // As an unprivileged user: a file without read permission counts, one in a directory
+  // that cannot be searched does not.
+  std::string expected, found;
+  for (const ExistsCase& c : cases) expected += c.exists ? '1' : '0';
+  found = in_child([&] {
+    if (!test_support::drop_to_nobody()) return std::string("cannot drop root");
+    std::string result;
+    for (const ExistsCase& c : cases) result += platform::file_exists(c.path) ? '1' : '0';
+    return result;
+  });
+  EXPECT_EQ(found, expected);
+}
+
+}  // namespace
