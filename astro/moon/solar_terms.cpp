@@ -28,14 +28,18 @@ constexpr real correction_gain_days = 58;
 // The refined longitude lies within this many degrees of the term's.
 constexpr real longitude_tolerance_degrees = REAL_C(3e-10);
 
-// A first guess a few days off is refined in about seven steps. From 2^21 days after
-// 1899-12-30 on (late in the eighth millennium) neighbouring moments lie 2^-31 day
-// apart, in which the sun moves about 4.6e-10 degree, and the computed longitude's
-// last-place error is of the same order: there need be no moment within the
-// tolerance, and the steps can alternate between two neighbours for ever. After this
-// many steps the search gives up with E_OutOfAlgorithmRange rather than return a
-// moment that does not meet the tolerance.
+// A first guess a few days off is refined in four to ten steps. Far from the year
+// 2000 the computed longitude's rounding error reaches the tolerance: in double
+// precision for a few per cent of the terms from the sixth millennium on (and a
+// third near the year 9999, where neighbouring moments lie 2^-31 day apart and the
+// sun moves 4.6e-10 degree between them), rarely in the first centuries. Then no
+// moment need meet the tolerance and the steps alternate between neighbouring
+// moments for ever: the search stops after this many steps.
 constexpr int refinement_step_limit = 64;
+// Where the steps stop short of the tolerance, the closest moment is accepted when
+// its longitude is this close (1e-7 degree is about 9 ms of the sun's motion);
+// otherwise the search fails with E_OutOfAlgorithmRange.
+constexpr real usable_tolerance_degrees = REAL_C(1e-7);
 
 }  // namespace
 
@@ -64,15 +68,29 @@ TDateTime solar_term_time(std::int32_t year, TSolarTerm term) {
   const TDateTime base = platform::encode_date(base_year, 1, 1);
   TDateTime t = static_cast<TDateTime>(base + g);
   TSkyPosition position{};
-  for (int step = 0;; ++step) {
-    if (step == refinement_step_limit) throw E_OutOfAlgorithmRange("Out of range of the algorithm");
+  // Far from the year 2000 the spacing of moments and the last-place error of the
+  // longitude approach the tolerance, and the steps may alternate between neighbouring
+  // moments without meeting it. Then the closest moment seen is the answer: within
+  // usable_tolerance_degrees it is as good as the arithmetic allows. Past that the
+  // search has not converged and fails.
+  TDateTime closest = t;
+  real closest_difference = -1;
+  for (int step = 0; step < refinement_step_limit; ++step) {
     sun_position(position, t);
     const real p = position.longitude;
     const real d = detail::signed_angle_difference(p, lambda);
     if (std::fabs(d) <= longitude_tolerance_degrees) return t;
+    if (closest_difference < 0 || std::fabs(d) < closest_difference) {
+      closest = t;
+      closest_difference = std::fabs(d);
+    }
     // The sine of the unfolded difference, which sin_degrees reduces itself.
-    t = static_cast<TDateTime>(t + correction_gain_days * sin_degrees(lambda - p));
+    const TDateTime next = static_cast<TDateTime>(t + correction_gain_days * sin_degrees(lambda - p));
+    if (next == t) break;  // no representable step left
+    t = next;
   }
+  if (closest_difference <= usable_tolerance_degrees) return closest;
+  throw E_OutOfAlgorithmRange("Out of range of the algorithm");
 }
 
 TDateTime season_begin_time(std::int32_t year, TSeason season) {
