@@ -83,11 +83,11 @@ TDateTime event_time(real k, std::span<const TPerigeeTerm> terms) {
 
   // Mean elongation of the moon D, mean anomaly of the sun M and argument of latitude
   // of the moon F, degrees, not reduced
-  const real D = (REAL_C(335.9106046) * k + REAL_C(171.9179)) +
-                 ((((REAL_C(0.000000055) * T) - REAL_C(0.00001156)) * T - REAL_C(0.010025)) * T) *
-                     T;
-  const real M =
-      (REAL_C(27.1577721) * k + REAL_C(347.3477)) + ((REAL_C(-0.0008323) - REAL_C(0.000001) * T) * T) * T;
+  const real D =
+      (REAL_C(335.9106046) * k + REAL_C(171.9179)) +
+      ((((REAL_C(0.000000055) * T) - REAL_C(0.00001156)) * T - REAL_C(0.010025)) * T) * T;
+  const real M = (REAL_C(27.1577721) * k + REAL_C(347.3477)) +
+                 ((REAL_C(-0.0008323) - REAL_C(0.000001) * T) * T) * T;
   const real F = (REAL_C(364.5287911) * k + REAL_C(316.6109)) +
                  ((REAL_C(-0.0125131) - REAL_C(0.0000148) * T) * T) * T;
 
@@ -110,9 +110,9 @@ TDateTime event_on_or_after(TDateTime t, bool apogee) {
   const std::span<const TPerigeeTerm> terms = terms_of(apogee);
   real k = cycle_number(static_cast<TDateTime>(t - search_lead_days), apogee);
   TDateTime r = event_time(k, terms);
-  // Two or three cycles reach the first event at or after t. Only a moment so large
-  // that the event times lose whole cycles in their precision reaches the bound; it
-  // fails instead of searching on for ever.
+  // Two or three cycles reach the first event at or after t. The bound only guards
+  // against a search that stops advancing (one cycle lost in the precision of k): it
+  // fails there instead of searching on for ever.
   constexpr int cycle_limit = 16;
   int cycles = 1;
   while (r < t) {

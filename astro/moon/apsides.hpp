@@ -15,8 +15,9 @@ namespace moon {
 TDateTime perigee_apogee_time(TDateTime t, bool apogee);
 
 // The first perigee, or apogee, at or after t (an event exactly at t is t's own).
-// E_OutOfAlgorithmRange "Out of range of the algorithm" for a moment so large that
-// the search cannot step past it.
+// EInvalidOp for a moment that is not finite (or so far out that an angle no longer
+// reduces); E_OutOfAlgorithmRange "Out of range of the algorithm" should the search
+// stop advancing.
 TDateTime perigee_on_or_after(TDateTime t);
 TDateTime apogee_on_or_after(TDateTime t);
 

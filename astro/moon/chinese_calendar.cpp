@@ -180,10 +180,10 @@ TChineseDate datetime_to_chinese_date(TDateTime t) {
       60);
   result.day_cycle = cycle_of(x);
   const std::int32_t z = modulo_one_based(
-      static_cast<std::int32_t>(round_to_int64((static_cast<real>(m) - reference_1999 -
-                                                month_cycle_offset_days) /
-                                               lunation_days) +
-                                1),
+      static_cast<std::int32_t>(
+          round_to_int64((static_cast<real>(m) - reference_1999 - month_cycle_offset_days) /
+                         lunation_days) +
+          1),
       60);
   result.month_cycle = cycle_of(z);
   return result;

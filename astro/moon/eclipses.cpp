@@ -45,6 +45,7 @@ TEclipse solar_eclipse_kind(real gamma, real u) {
     // Central eclipse
     if (u < 0) return TEclipse::total;
     if (!(u <= annular_limit)) return TEclipse::circular;
+    // omega: the greatest u of an annular-total eclipse at this gamma.
     const real omega = annular_total_factor * std::sqrt(1 - gamma * gamma);
     return u < omega ? TEclipse::circulartotal : TEclipse::circular;
   }
@@ -73,8 +74,8 @@ TSyzygyEclipse syzygy_eclipse(TDateTime t, bool solar) {
   // the sun and the moon; F: the moon's argument of latitude; omega: longitude of the
   // moon's ascending node, degrees; E: eccentricity factor of the Earth's orbit.
   real JDE, k, M, M_prime, F, omega, E;
-  mean_phase_elements(t, solar ? TMoonPhase::Newmoon : TMoonPhase::Fullmoon, JDE, k, M, M_prime,
-                      F, omega, E);
+  mean_phase_elements(t, solar ? TMoonPhase::Newmoon : TMoonPhase::Fullmoon, JDE, k, M, M_prime, F,
+                      omega, E);
   const real T = k / lunations_per_century;
   if (!eclipse_possible(sin_degrees(F)))
     return {TEclipse::none, false, julian_day_to_datetime(JDE), 0, 0};
@@ -85,24 +86,21 @@ TSyzygyEclipse syzygy_eclipse(TDateTime t, bool solar) {
   // Time of greatest eclipse, Julian Ephemeris Day
   const real c1 = solar ? REAL_C(0.4075) : REAL_C(0.4065);
   const real c2 = solar ? REAL_C(0.1721) : REAL_C(0.1727);
-  const real J = JDE - c1 * sin_degrees(M_prime) + (c2 * E) * sin_degrees(M) +
-                 REAL_C(0.0161) * sin_degrees(2 * M_prime) - REAL_C(0.0097) * sin_degrees(2 * F1) +
-                 (REAL_C(0.0073) * E) * sin_degrees(M_prime - M) -
-                 (REAL_C(0.0050) * E) * sin_degrees(M_prime + M) -
-                 REAL_C(0.0023) * sin_degrees(M_prime - 2 * F1) +
-                 (REAL_C(0.0021) * E) * sin_degrees(2 * M) +
-                 REAL_C(0.0012) * sin_degrees(M_prime + 2 * F1) +
-                 (REAL_C(0.0006) * E) * sin_degrees(2 * M_prime + M) -
-                 REAL_C(0.0004) * sin_degrees(3 * M_prime) -
-                 (REAL_C(0.0003) * E) * sin_degrees(M + 2 * F1) + REAL_C(0.0003) * sin_degrees(A1) -
-                 (REAL_C(0.0002) * E) * sin_degrees(M - 2 * F1) -
-                 (REAL_C(0.0002) * E) * sin_degrees(2 * M_prime - M) -
-                 REAL_C(0.0002) * sin_degrees(omega);
+  const real J =
+      JDE - c1 * sin_degrees(M_prime) + (c2 * E) * sin_degrees(M) +
+      REAL_C(0.0161) * sin_degrees(2 * M_prime) - REAL_C(0.0097) * sin_degrees(2 * F1) +
+      (REAL_C(0.0073) * E) * sin_degrees(M_prime - M) -
+      (REAL_C(0.0050) * E) * sin_degrees(M_prime + M) -
+      REAL_C(0.0023) * sin_degrees(M_prime - 2 * F1) + (REAL_C(0.0021) * E) * sin_degrees(2 * M) +
+      REAL_C(0.0012) * sin_degrees(M_prime + 2 * F1) +
+      (REAL_C(0.0006) * E) * sin_degrees(2 * M_prime + M) -
+      REAL_C(0.0004) * sin_degrees(3 * M_prime) - (REAL_C(0.0003) * E) * sin_degrees(M + 2 * F1) +
+      REAL_C(0.0003) * sin_degrees(A1) - (REAL_C(0.0002) * E) * sin_degrees(M - 2 * F1) -
+      (REAL_C(0.0002) * E) * sin_degrees(2 * M_prime - M) - REAL_C(0.0002) * sin_degrees(omega);
 
   // gamma and u, Earth radii
-  const real P = (REAL_C(0.2070) * E) * sin_degrees(M) +
-                 (REAL_C(0.0024) * E) * sin_degrees(2 * M) - REAL_C(0.0392) * sin_degrees(M_prime) +
-                 REAL_C(0.0116) * sin_degrees(2 * M_prime) -
+  const real P = (REAL_C(0.2070) * E) * sin_degrees(M) + (REAL_C(0.0024) * E) * sin_degrees(2 * M) -
+                 REAL_C(0.0392) * sin_degrees(M_prime) + REAL_C(0.0116) * sin_degrees(2 * M_prime) -
                  (REAL_C(0.0073) * E) * sin_degrees(M_prime + M) +
                  (REAL_C(0.0067) * E) * sin_degrees(M_prime - M) +
                  REAL_C(0.0118) * sin_degrees(2 * F1);
@@ -111,11 +109,9 @@ TSyzygyEclipse syzygy_eclipse(TDateTime t, bool solar) {
                  (REAL_C(0.0060) * E) * cos_degrees(M_prime + M) +
                  (REAL_C(0.0041) * E) * cos_degrees(M_prime - M);
   const real W = std::fabs(cos_degrees(F1));
-  const real gamma =
-      (P * cos_degrees(F1) + Q * sin_degrees(F1)) * (1 - REAL_C(0.0048) * W);
+  const real gamma = (P * cos_degrees(F1) + Q * sin_degrees(F1)) * (1 - REAL_C(0.0048) * W);
   const real u = REAL_C(0.0059) + (REAL_C(0.0046) * E) * cos_degrees(M) -
-                 REAL_C(0.0182) * cos_degrees(M_prime) +
-                 REAL_C(0.0004) * cos_degrees(2 * M_prime) -
+                 REAL_C(0.0182) * cos_degrees(M_prime) + REAL_C(0.0004) * cos_degrees(2 * M_prime) -
                  REAL_C(0.0005) * cos_degrees(M + M_prime);
 
   const TEclipse kind = solar ? solar_eclipse_kind(gamma, u) : lunar_eclipse_kind(gamma, u);

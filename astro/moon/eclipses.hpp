@@ -36,7 +36,7 @@ struct TSyzygyEclipse {
   // Earth radii; positive when the shadow axis passes north of the Earth's centre
   // (solar), or the moon's centre north of the axis of the Earth's shadow (lunar).
   real gamma;
-  real u;      // Earth radii
+  real u;  // Earth radii
 };
 
 // The new moon (solar true) or full moon (solar false) of the lunation that

@@ -14,11 +14,13 @@ constexpr real days_per_year = REAL_C(365.25);
 // The first passage at or after t: probes one year apart from a year before t, each
 // giving the passage of the cycle nearest to it, so that no passage is skipped.
 TDateTime passage_on_or_after(TDateTime t, bool aphelion) {
-  // An ordering comparison with a value that is not a number is an invalid operation.
-  if (std::isnan(t)) platform::raise_invalid_op();
+  // A moment that is not finite has no cycle number: an invalid operation, as the
+  // conversion of one in perihelion_aphelion_time is (which the first test of the loop
+  // would skip).
+  if (!std::isfinite(t)) platform::raise_invalid_op();
   // Three probes reach the first passage at or after t for every moment of the years
-  // 1..9999. Only a moment beyond them, where a step of a year is lost in the moment's
-  // own precision, reaches the bound; it fails instead of searching on for ever.
+  // 1..9999. The bound only guards against a search that stops advancing (a step of a
+  // year lost in the moment's precision): it fails there instead of looping for ever.
   constexpr int probe_limit = 16;
   TDateTime x = static_cast<TDateTime>(t - days_per_year);
   TDateTime r = x;

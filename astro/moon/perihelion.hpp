@@ -14,8 +14,8 @@ namespace moon {
 TDateTime perihelion_aphelion_time(TDateTime t, bool aphelion);
 
 // The first perihelion, or aphelion, at or after t (a passage exactly at t is t's own).
-// E_OutOfAlgorithmRange "Out of range of the algorithm" for a moment so large that
-// the search cannot step past it; EInvalidOp for a moment that is not a number.
+// EInvalidOp for a moment that is not finite; E_OutOfAlgorithmRange "Out of range
+// of the algorithm" should the search stop advancing.
 TDateTime perihelion_on_or_after(TDateTime t);
 TDateTime aphelion_on_or_after(TDateTime t);
 

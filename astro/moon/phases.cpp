@@ -135,8 +135,8 @@ real term_argument(const Term& term, real M, real M_prime, real F, real omega) {
 
 }  // namespace
 
-void mean_phase_elements(TDateTime t, TMoonPhase phase, real& JDE, real& k, real& M,
-                         real& M_prime, real& F, real& omega, real& E) {
+void mean_phase_elements(TDateTime t, TMoonPhase phase, real& JDE, real& k, real& M, real& M_prime,
+                         real& F, real& omega, real& E) {
   // Julian centuries from 2000-01-01 00:00, and the number of mean lunations in them.
   const real u = (static_cast<real>(t) - reference_2000) / 36525;
   const auto n = static_cast<std::int32_t>(round_to_int64(u * lunations_per_century));
@@ -178,10 +178,10 @@ TDateTime principal_phase_time(TDateTime t, TMoonPhase phase) {
       S = S + term.coefficient * E_power[term.power] *
                   sin_degrees(term_argument(term, M, M_prime, F, omega));
     // The quarter correction W, added for the first quarter, subtracted for the last.
-    const real W = REAL_C(0.00306) - REAL_C(0.00038) * E * cos_degrees(M) +
-                   REAL_C(0.00026) * cos_degrees(M_prime) -
-                   REAL_C(0.00002) * cos_degrees(M_prime - M) +
-                   REAL_C(0.00002) * cos_degrees(M_prime + M) + REAL_C(0.00002) * cos_degrees(2 * F);
+    const real W =
+        REAL_C(0.00306) - REAL_C(0.00038) * E * cos_degrees(M) +
+        REAL_C(0.00026) * cos_degrees(M_prime) - REAL_C(0.00002) * cos_degrees(M_prime - M) +
+        REAL_C(0.00002) * cos_degrees(M_prime + M) + REAL_C(0.00002) * cos_degrees(2 * F);
     S = phase == TMoonPhase::FirstQuarter ? S + W : S - W;
   }
 
@@ -197,7 +197,7 @@ TDateTime principal_phase_time(TDateTime t, TMoonPhase phase) {
 TDateTime intermediate_phase_time(TDateTime t, TMoonPhase phase) {
   constexpr real half_lunation_days = REAL_C(14.7652945);
   constexpr real settled_days = REAL_C(0.0000001);
-  // The age changes by 0.9 to 1.1 days a day, so each step leaves a fifth or less of
+  // The age changes by 0.88 to 1.18 days a day, so each step leaves a fifth or less of
   // the difference before it and the iteration settles within about a dozen steps for
   // every moment of the years 1..9999. It fails at the bound rather than return an
   // unsettled moment: that happens only for a moment whose precision cannot hold a

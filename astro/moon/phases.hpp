@@ -32,8 +32,8 @@ enum class TMoonPhase : std::uint8_t {
 // ascending node omega, degrees, not reduced; E, the eccentricity factor of the
 // Earth's orbit, taken at t. The lunation is the one of the number of mean lunations
 // from 2000-01-01 00:00 to t, rounded halves to even. Raises nothing.
-void mean_phase_elements(TDateTime t, TMoonPhase phase, real& JDE, real& k, real& M,
-                         real& M_prime, real& F, real& omega, real& E);
+void mean_phase_elements(TDateTime t, TMoonPhase phase, real& JDE, real& k, real& M, real& M_prime,
+                         real& F, real& omega, real& E);
 
 // The corrected moment of a principal phase in the lunation chosen for t.
 // E_OutOfAlgorithmRange "Invalid TMoonPhase" for an intermediate phase or another value.

@@ -56,7 +56,8 @@ enum class TSeason : std::uint8_t { Winter, Spring, Summer, Autumn };
 // term's longitude.
 // EConvertError "<y>-1-1 is not a valid date specification" for a base year outside
 // 1..9999; E_OutOfAlgorithmRange "Out of range of the algorithm" when no representable
-// moment meets the tolerance (possible late in the eighth millennium and after).
+// moment meets the tolerance (in double precision far from the year 2000: some terms
+// from the sixth millennium on, a third of them near 9999).
 TDateTime solar_term_time(std::int32_t year, TSolarTerm term);
 
 // solar_term_time of the season's term in `year`: Winter is the December solstice of

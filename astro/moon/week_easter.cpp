@@ -74,7 +74,7 @@ TDateTime gregorian_easter_sunday(std::int32_t year) {
   const std::int32_t a = year % 19;
   const std::int32_t b = year % 4;
   const std::int32_t c = year % 7;
-  const std::int32_t d = (19 * a + M) % 30;               // 0..29
+  const std::int32_t d = (19 * a + M) % 30;                // 0..29
   const std::int32_t e = (2 * b + 4 * c + 6 * d + N) % 7;  // 0..6
   std::uint16_t month, day;
   if (22 + d + e <= 31) {
@@ -97,7 +97,7 @@ TDateTime julian_easter_sunday(std::int32_t year) {
   const std::int32_t a = year % 4;
   const std::int32_t b = year % 7;
   const std::int32_t c = year % 19;
-  const std::int32_t d = (19 * c + 15) % 30;          // 0..29
+  const std::int32_t d = (19 * c + 15) % 30;            // 0..29
   const std::int32_t e = (2 * a + 4 * b - d + 34) % 7;  // 0..6
   const auto month = static_cast<std::uint16_t>((d + e + 114) / 31);
   const auto day = static_cast<std::uint16_t>((d + e + 114) % 31 + 1);

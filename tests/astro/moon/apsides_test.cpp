@@ -21,14 +21,15 @@ TEST(PerigeeApogeeTime, PublishedApogeeOf1988) {
   // Meeus, Astronomical Algorithms, 2nd ed., example 50.a: k = -148.5, JDE 2447442.3543.
   const TDateTime expected = moon::julian_day_to_datetime(REAL_C(2447442.3543));
   EXPECT_NEAR(moon::perigee_apogee_time(moment(1988, 10, 1, 0, 0, 0), true), expected,
-              0.00006);  // the example's last digit
+              0.00005);  // half the example's last digit
 }
 
 TEST(PerigeeApogeeTime, PerigeeOf2016November) {
-  // Observed perigee 2016-11-14 11:22 UT (dynamical time about a minute later); the
-  // 60-term series keeps within a few minutes of the full theory.
+  // The perigee of 2016-11-14 about 11:22 UT, 11:23 in dynamical time: the 60-term
+  // series lands within a minute of it, and a wrong term of 0.001 day or more would
+  // show.
   EXPECT_NEAR(moon::perigee_on_or_after(moment(2016, 11, 1, 0, 0, 0)),
-              moment(2016, 11, 14, 11, 23, 0), 5 * minute);
+              moment(2016, 11, 14, 11, 23, 0), 2 * minute);
 }
 
 // The moment at which the estimate of the cycle number from the date is y.

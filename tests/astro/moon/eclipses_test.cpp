@@ -38,7 +38,9 @@ TDate date_of(TDateTime t) {
   moon::decode_date_with_calendar_switch(t, d.year, d.month, d.day);
   return d;
 }
-void PrintTo(const TDate& d, std::ostream* out) { *out << d.year << '-' << d.month << '-' << d.day; }
+void PrintTo(const TDate& d, std::ostream* out) {
+  *out << d.year << '-' << d.month << '-' << d.day;
+}
 
 // The first new or full moon from a date on. greatest: the published time of greatest
 // eclipse in dynamical time (NASA eclipse catalogues), or 0 when no eclipse happens.
@@ -73,8 +75,8 @@ TEST(EclipseAtNextSyzygy, ClassifiesPublishedEclipses) {
     if (c.examined) {
       // The short series of the mean elements times greatest eclipse to within a minute
       // or two of the full theory.
-      const TDateTime greatest = moment(c.syzygy.year, c.syzygy.month, c.syzygy.day,
-                                        c.greatest_h, c.greatest_min, c.greatest_s);
+      const TDateTime greatest = moment(c.syzygy.year, c.syzygy.month, c.syzygy.day, c.greatest_h,
+                                        c.greatest_min, c.greatest_s);
       EXPECT_NEAR(t, greatest, 2 * tolerance::minute);
     }
   }
@@ -87,8 +89,8 @@ TEST(EclipseAtNextSyzygy, RejectedSyzygyGivesTheMeanTime) {
   ASSERT_EQ(moon::eclipse_at_next_syzygy(t, false), TEclipse::none);
   EXPECT_NEAR(t, 44726.336063435936, 1e-9);
   real JDE, k, M, M_prime, F, omega, E;
-  moon::mean_phase_elements(moment(2022, 5, 17), moon::TMoonPhase::Fullmoon, JDE, k, M, M_prime,
-                            F, omega, E);
+  moon::mean_phase_elements(moment(2022, 5, 17), moon::TMoonPhase::Fullmoon, JDE, k, M, M_prime, F,
+                            omega, E);
   ASSERT_EQ(k, REAL_C(277.5));
   EXPECT_EQ(t, moon::julian_day_to_datetime(JDE));
   // The corrected full moon lies hours away.
@@ -157,15 +159,15 @@ std::vector<EclipseOnDate> eclipses_between(TDateTime from, TDateTime to, bool s
 // partial umbral lunar eclipse is total here.
 TEST(EclipseAtNextSyzygy, FindsEveryEclipseOfEightYears) {
   const std::vector<EclipseOnDate> solar = {
-      {{2017, 2, 26}, TEclipse::circular},     {{2017, 8, 21}, TEclipse::total},
-      {{2018, 2, 15}, TEclipse::partial},      {{2018, 7, 13}, TEclipse::partial},
-      {{2018, 8, 11}, TEclipse::partial},      {{2019, 1, 6}, TEclipse::partial},
-      {{2019, 7, 2}, TEclipse::total},         {{2019, 12, 26}, TEclipse::circular},
-      {{2020, 6, 21}, TEclipse::circular},     {{2020, 12, 14}, TEclipse::total},
-      {{2021, 6, 10}, TEclipse::circular},     {{2021, 12, 4}, TEclipse::total},
-      {{2022, 4, 30}, TEclipse::partial},      {{2022, 10, 25}, TEclipse::partial},
+      {{2017, 2, 26}, TEclipse::circular},      {{2017, 8, 21}, TEclipse::total},
+      {{2018, 2, 15}, TEclipse::partial},       {{2018, 7, 13}, TEclipse::partial},
+      {{2018, 8, 11}, TEclipse::partial},       {{2019, 1, 6}, TEclipse::partial},
+      {{2019, 7, 2}, TEclipse::total},          {{2019, 12, 26}, TEclipse::circular},
+      {{2020, 6, 21}, TEclipse::circular},      {{2020, 12, 14}, TEclipse::total},
+      {{2021, 6, 10}, TEclipse::circular},      {{2021, 12, 4}, TEclipse::total},
+      {{2022, 4, 30}, TEclipse::partial},       {{2022, 10, 25}, TEclipse::partial},
       {{2023, 4, 20}, TEclipse::circulartotal}, {{2023, 10, 14}, TEclipse::circular},
-      {{2024, 4, 8}, TEclipse::total},         {{2024, 10, 2}, TEclipse::circular},
+      {{2024, 4, 8}, TEclipse::total},          {{2024, 10, 2}, TEclipse::circular},
   };
   const std::vector<EclipseOnDate> lunar = {
       {{2017, 2, 11}, TEclipse::halfshadow}, {{2017, 8, 7}, TEclipse::total},
@@ -184,9 +186,9 @@ TEST(EclipseAtNextSyzygy, FindsEveryEclipseOfEightYears) {
 }
 
 TEST(EclipseAtNextSyzygy, RefusesMomentsItCannotStepFrom) {
-  for (const TDateTime t : {std::numeric_limits<double>::quiet_NaN(),
-                            std::numeric_limits<double>::infinity(),
-                            -std::numeric_limits<double>::infinity()}) {
+  for (const TDateTime t :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()}) {
     TDateTime x = t;
     EXPECT_THAT([&] { moon::eclipse_at_next_syzygy(x, true); },
                 ThrowsMessage<EInvalidOp>(StrEq("Invalid floating point operation")));
@@ -210,6 +212,31 @@ TEST(EclipseAtSyzygy, ExaminesTheSyzygyOfTheMomentsLunation) {
   t = moment(2017, 8, 15);
   EXPECT_EQ(moon::eclipse_at_syzygy(t, false), TEclipse::none);
   EXPECT_EQ(date_of(t), (TDate{2017, 9, 6}));
+}
+
+// A syzygy examined but too far from the node for an eclipse (|gamma| about 1.65) still
+// hands back the corrected time, not the mean one.
+TEST(EclipseAtSyzygy, ExaminedSyzygyWithoutEclipseGivesTheCorrectedTime) {
+  const struct {
+    TDate from;
+    bool solar;
+    TDate syzygy;
+  } cases[] = {{{2022, 5, 25}, true, {2022, 5, 30}}, {{2005, 9, 5}, false, {2005, 9, 18}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.solar ? "solar" : "lunar");
+    const TDateTime from = moment(c.from.year, c.from.month, c.from.day);
+    const moon::TSyzygyEclipse s = moon::syzygy_eclipse(from, c.solar);
+    EXPECT_TRUE(s.examined);
+    TDateTime t = from;
+    EXPECT_EQ(moon::eclipse_at_syzygy(t, c.solar), TEclipse::none);
+    EXPECT_EQ(t, s.moment);
+    EXPECT_EQ(date_of(t), c.syzygy);
+    real JDE, k, M, M_prime, F, omega, E;
+    moon::mean_phase_elements(from,
+                              c.solar ? moon::TMoonPhase::Newmoon : moon::TMoonPhase::Fullmoon, JDE,
+                              k, M, M_prime, F, omega, E);
+    EXPECT_GT(std::fabs(t - moon::julian_day_to_datetime(JDE)), 1 * tolerance::hour);
+  }
 }
 
 // Meeus, Astronomical Algorithms, 2nd ed. (1998), examples 54.a (the partial solar
@@ -291,8 +318,8 @@ TEST(SolarEclipseKind, LimitsOfGammaAndU) {
       {central + REAL_C(0.002), REAL_C(-0.002), TEclipse::partial},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "gamma " << tolerance::text(c.gamma) << " u "
-                                    << tolerance::text(c.u));
+    SCOPED_TRACE(testing::Message()
+                 << "gamma " << tolerance::text(c.gamma) << " u " << tolerance::text(c.u));
     EXPECT_EQ(moon::solar_eclipse_kind(c.gamma, c.u), c.kind);
   }
 }
@@ -330,17 +357,3 @@ TEST(LunarMagnitudes, FractionsOfTheMoonsDiameter) {
 }
 
 }  // namespace
-#include <cstdio>
-TEST(EclipseScratch, Find) {
-  for (bool solar : {true, false}) {
-    TDateTime t = moment(2000, 1, 1);
-    for (int i = 0; i < 400; ++i) {
-      auto z = moon::syzygy_eclipse(t, solar);
-      if (z.examined && z.kind == TEclipse::none) {
-        auto d = date_of(z.moment);
-        std::printf("%d %u-%u-%u g=%.4Lf u=%.4Lf\n", solar, d.year, d.month, d.day, (long double)z.gamma, (long double)z.u);
-      }
-      t += 29.530589;
-    }
-  }
-}

@@ -42,8 +42,8 @@ TEST(PerihelionAphelionSearch, FirstPassageAtOrAfter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << (c.aphelion ? " aphelion" : " perihelion"));
-    const TDateTime r = c.aphelion ? moon::aphelion_on_or_after(c.from)
-                                   : moon::perihelion_on_or_after(c.from);
+    const TDateTime r =
+        c.aphelion ? moon::aphelion_on_or_after(c.from) : moon::perihelion_on_or_after(c.from);
     EXPECT_NEAR(r, c.passage, 0.5 * second);
   }
 }
@@ -70,10 +70,12 @@ TEST(PerihelionAphelionSearch, EveryYearOfTheRangeGivesTheNextPassage) {
   }
 }
 
-TEST(PerihelionAphelionSearch, NotANumberIsAnInvalidOperation) {
-  const TDateTime nan = std::numeric_limits<TDateTime>::quiet_NaN();
-  EXPECT_THROW((void)moon::perihelion_on_or_after(nan), EInvalidOp);
-  EXPECT_THROW((void)moon::aphelion_on_or_after(nan), EInvalidOp);
+TEST(PerihelionAphelionSearch, MomentNotFiniteIsAnInvalidOperation) {
+  for (const TDateTime t :
+       {std::numeric_limits<TDateTime>::quiet_NaN(), std::numeric_limits<TDateTime>::infinity()}) {
+    EXPECT_THROW((void)moon::perihelion_on_or_after(t), EInvalidOp) << t;
+    EXPECT_THROW((void)moon::aphelion_on_or_after(t), EInvalidOp) << t;
+  }
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ struct WeekCase {
 };
 
 constexpr WeekCase week_cases[] = {
-    {2025, 1, 1, 1},   {2024, 12, 30, 53}, {2024, 12, 31, 53}, {2014, 12, 29, 53},
-    {2016, 1, 1, 53},  {2021, 1, 3, 53},   {2023, 1, 1, 52},   {2020, 12, 31, 53},
-    {2015, 12, 31, 53}, {2024, 1, 1, 1},   {2024, 12, 29, 52},
+    {2025, 1, 1, 1},    {2024, 12, 30, 53}, {2024, 12, 31, 53}, {2014, 12, 29, 53},
+    {2016, 1, 1, 53},   {2021, 1, 3, 53},   {2023, 1, 1, 52},   {2020, 12, 31, 53},
+    {2015, 12, 31, 53}, {2024, 1, 1, 1},    {2024, 12, 29, 52},
 };
 
 TEST(WeekOfYear, ListedDates) {
@@ -53,12 +53,11 @@ TEST(WeekOfYear, DiffersFromCommonNumberingOnlyInLateDecember) {
        day += days{1}) {
     const year_month_day date{day};
     const std::int32_t common = common_week_number(day);
-    const std::int32_t expected =
-        (date.month() == December && common == 1) ? 53 : common;
+    const std::int32_t expected = (date.month() == December && common == 1) ? 53 : common;
     const auto t = static_cast<TDateTime>((day - day_zero).count());
-    ASSERT_EQ(moon::week_of_year(t), expected) << static_cast<int>(date.year()) << '-'
-                                               << static_cast<unsigned>(date.month()) << '-'
-                                               << static_cast<unsigned>(date.day());
+    ASSERT_EQ(moon::week_of_year(t), expected)
+        << static_cast<int>(date.year()) << '-' << static_cast<unsigned>(date.month()) << '-'
+        << static_cast<unsigned>(date.day());
   }
 }
 
@@ -74,10 +73,12 @@ TEST(WeekOfYear, FirstDaysOfTheRange) {
   // days before it need the year 0.
   EXPECT_EQ(moon::week_of_year(moon::encode_date_with_calendar_switch(1, 1, 3)), 1);
   for (std::uint16_t day : {1, 2})
-    EXPECT_THAT([&] { (void)moon::week_of_year(moon::encode_date_with_calendar_switch(1, 1, day)); },
-                ThrowsMessage<EConvertError>(StrEq("Invalid year")));
-  EXPECT_THAT([] { (void)moon::week_of_year(-static_cast<TDateTime>(moon::julian_day_offset) - 1); },
-              ThrowsMessage<EConvertError>(StrEq("Negative julian dates not supported")));
+    EXPECT_THAT(
+        [&] { (void)moon::week_of_year(moon::encode_date_with_calendar_switch(1, 1, day)); },
+        ThrowsMessage<EConvertError>(StrEq("Invalid year")));
+  EXPECT_THAT(
+      [] { (void)moon::week_of_year(-static_cast<TDateTime>(moon::julian_day_offset) - 1); },
+      ThrowsMessage<EConvertError>(StrEq("Negative julian dates not supported")));
 }
 
 struct EasterCase {
@@ -86,19 +87,23 @@ struct EasterCase {
 };
 
 constexpr EasterCase easter_cases[] = {
-    {2024, 3, 31}, {2025, 4, 20}, {1981, 4, 19},  // 26 April moved to 19 April
-    {1954, 4, 18},                                // 25 April moved to 18 April
+    {2024, 3, 31},
+    {2025, 4, 20},
+    {1981, 4, 19},  // 26 April moved to 19 April
+    {1954, 4, 18},  // 25 April moved to 18 April
     {1583, 4, 10},
     // Julian calendar dates; Meeus, Astronomical Algorithms, 2nd ed., ch. 8.
-    {1582, 4, 15}, {179, 4, 12}, {711, 4, 12}, {1243, 4, 12},
+    {1582, 4, 15},
+    {179, 4, 12},
+    {711, 4, 12},
+    {1243, 4, 12},
 };
 
 TEST(EasterSunday, ListedYears) {
   for (const auto& c : easter_cases) {
     SCOPED_TRACE(c.year);
-    EXPECT_EQ(moon::easter_sunday(c.year),
-              moon::encode_date_with_calendar_switch(static_cast<std::uint16_t>(c.year), c.month,
-                                                     c.day));
+    EXPECT_EQ(moon::easter_sunday(c.year), moon::encode_date_with_calendar_switch(
+                                               static_cast<std::uint16_t>(c.year), c.month, c.day));
   }
 }
 
@@ -123,7 +128,8 @@ TEST(EasterSunday, GregorianRuleMatchesAnonymousAlgorithmOverItsRange) {
 }
 
 TEST(EasterSunday, Failures) {
-  const auto out_of_range = ThrowsMessage<E_OutOfAlgorithmRange>(StrEq("Out of range of the algorithm"));
+  const auto out_of_range =
+      ThrowsMessage<E_OutOfAlgorithmRange>(StrEq("Out of range of the algorithm"));
   const auto invalid_year = ThrowsMessage<EConvertError>(StrEq("Invalid year"));
   EXPECT_THAT([] { (void)moon::easter_sunday(2400); }, out_of_range);
   EXPECT_THAT([] { (void)moon::gregorian_easter_sunday(1582); }, out_of_range);
