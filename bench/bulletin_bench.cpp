@@ -43,10 +43,12 @@ void BM_WholeBulletin(benchmark::State& state) {
   const TFrameDirectory frames(0, 360);
   const TFixedClock clock;
   for (auto _ : state) {
-    platform::TTextLines lines = platform::load_lines(bulletin::find_frame_path(frames.prefix, moment));
+    platform::TTextLines lines =
+        platform::load_lines(bulletin::find_frame_path(frames.prefix, moment));
     bulletin::centre_lines(lines);
     bulletin::append_bulletin_sections(lines, 2024, clock);
-    platform::save_lines(lines, frames.prefix + "lumora.ans", platform::TWritePolicy::fail_on_partial);
+    platform::save_lines(lines, frames.prefix + "lumora.ans",
+                         platform::TWritePolicy::fail_on_partial);
   }
 }
 BENCHMARK(BM_WholeBulletin)->Unit(benchmark::kMillisecond);

@@ -26,14 +26,22 @@ const char* const leap_year_date_colour = astro::extended_build ? "|15" : "|08";
 std::string nearest_phase_line(TMoonPhase phase) {
   const std::string label = "|08Nearest Moon Phase  : ";
   switch (phase) {
-    case TMoonPhase::Newmoon: return label + "|15New Moon";
-    case TMoonPhase::WaxingCrescrent: return label + "|07WaxingCresent";
-    case TMoonPhase::FirstQuarter: return label + "|07First Quarter";
-    case TMoonPhase::WaxingGibbous: return label + "|07Waxing Gibbous";
-    case TMoonPhase::Fullmoon: return label + "|07Full Moon";
-    case TMoonPhase::WaningGibbous: return label + "|07Waning Gibbous";
-    case TMoonPhase::LastQuarter: return label + "|07Last Quarter";
-    case TMoonPhase::WaningCrescent: return label + "|07Waning Cresent";
+    case TMoonPhase::Newmoon:
+      return label + "|15New Moon";
+    case TMoonPhase::WaxingCrescrent:
+      return label + "|07WaxingCresent";
+    case TMoonPhase::FirstQuarter:
+      return label + "|07First Quarter";
+    case TMoonPhase::WaxingGibbous:
+      return label + "|07Waxing Gibbous";
+    case TMoonPhase::Fullmoon:
+      return label + "|07Full Moon";
+    case TMoonPhase::WaningGibbous:
+      return label + "|07Waning Gibbous";
+    case TMoonPhase::LastQuarter:
+      return label + "|07Last Quarter";
+    case TMoonPhase::WaningCrescent:
+      return label + "|07Waning Cresent";
   }
   return label;
 }
@@ -53,8 +61,8 @@ void append_bulletin_sections(platform::TTextLines& lines, std::uint16_t year,
   lines.emplace_back(today_rule);
   lines.emplace_back();
   if (moon::leap_year_with_calendar_switch(year))
-    lines.push_back(std::string("|08Today is : ") + leap_year_date_colour +
-                    date_text(clock.now()) + " [ |07Leap Year|08 ]");
+    lines.push_back(std::string("|08Today is : ") + leap_year_date_colour + date_text(clock.now()) +
+                    " [ |07Leap Year|08 ]");
   else
     lines.push_back("|08Today is : |15" + date_text(clock.now()));
   lines.push_back("|08Its the |15" + integer_text(platform::day_of_week(clock.now())) +
@@ -86,7 +94,8 @@ void append_bulletin_sections(platform::TTextLines& lines, std::uint16_t year,
                   real_text(moon::illuminated_fraction(clock.now())));
   lines.push_back("|08Next Perigee        : |07" +
                   date_text(moon::perigee_on_or_after(clock.now())));
-  lines.push_back("|08Next Apogee         : |07" + date_text(moon::apogee_on_or_after(clock.now())));
+  lines.push_back("|08Next Apogee         : |07" +
+                  date_text(moon::apogee_on_or_after(clock.now())));
   lines.push_back("|08Next Perihel        : |07" +
                   date_text(moon::perihelion_on_or_after(clock.now())));
   lines.push_back("|08Next Aphel          : |07" +
@@ -97,8 +106,7 @@ void append_bulletin_sections(platform::TTextLines& lines, std::uint16_t year,
   lines.emplace_back(other_rule);
   lines.emplace_back();
   lines.push_back("|08Easter              : |07" + date_text(moon::easter_sunday(wide_year)));
-  lines.push_back("|08Chinese New Year    : |07" +
-                  date_text(moon::lunar_new_year_date(wide_year)));
+  lines.push_back("|08Chinese New Year    : |07" + date_text(moon::lunar_new_year_date(wide_year)));
 }
 
 }  // namespace bulletin

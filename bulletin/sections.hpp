@@ -28,7 +28,6 @@ class TSystemClock final : public TClock {
 
 // Appends the 28 section lines for the given year (the year of the run's first
 // clock reading). Failures of the library pass on: Easter fails after 2399.
-void append_bulletin_sections(platform::TTextLines& lines, std::uint16_t year,
-                              const TClock& clock);
+void append_bulletin_sections(platform::TTextLines& lines, std::uint16_t year, const TClock& clock);
 
 }  // namespace bulletin

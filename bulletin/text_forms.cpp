@@ -43,9 +43,8 @@ std::string real_text(astro::real x) {
   const std::size_t first = negative ? 1 : 0;
   const std::size_t e_at = text.find('e');
   std::string digits = text.substr(first, 1) + text.substr(first + 2, e_at - first - 2);  // 15
-  const int exponent = digits.find_first_not_of('0') == std::string::npos
-                           ? 0
-                           : std::atoi(text.c_str() + e_at + 1);
+  const int exponent =
+      digits.find_first_not_of('0') == std::string::npos ? 0 : std::atoi(text.c_str() + e_at + 1);
 
   std::string result = negative ? "-" : "";
   if (exponent >= -5 && exponent <= 14) {

@@ -35,8 +35,8 @@ TEST(FrameSearch, StepAndNameOfAMoment) {
   EXPECT_EQ(bulletin::frame_path("", 7), "7.png.asc");
   EXPECT_EQ(bulletin::frame_path("art", 12), "art12.png.asc");
   const astro::real age = moon::lunar_age_days(moment);
-  EXPECT_EQ(bulletin::phase_step(moment), static_cast<std::int32_t>(std::nearbyint(
-                                               age * 360 / REAL_C(29.55))));
+  EXPECT_EQ(bulletin::phase_step(moment),
+            static_cast<std::int32_t>(std::nearbyint(age * 360 / REAL_C(29.55))));
 }
 
 TEST_F(FrameDirectory, FullSetTakesTheStepOfTheMoment) {
@@ -49,7 +49,8 @@ TEST_F(FrameDirectory, SparseSetTakesTheNextStepThatExists) {
   const std::int32_t step = bulletin::phase_step(moment);
   add_frame((step + 2) % 361);
   add_frame((step + 5) % 361);
-  EXPECT_EQ(bulletin::find_frame_path(prefix, moment), bulletin::frame_path(prefix, (step + 2) % 361));
+  EXPECT_EQ(bulletin::find_frame_path(prefix, moment),
+            bulletin::frame_path(prefix, (step + 2) % 361));
   // A directory or any other entry counts as existing.
   fs::create_directory(bulletin::frame_path(prefix, step));
   EXPECT_EQ(bulletin::find_frame_path(prefix, moment), bulletin::frame_path(prefix, step));
@@ -62,8 +63,9 @@ TEST_F(FrameDirectory, SingleFrameIsFoundFromAnyMoment) {
 }
 
 TEST_F(FrameDirectory, NoFrameFailsNamingThePrefix) {
-  EXPECT_THAT([&] { (void)bulletin::find_frame_path(prefix, moment); },
-              testing::ThrowsMessage<bulletin::EFrameNotFound>(testing::HasSubstr(prefix + "0.png.asc")));
+  EXPECT_THAT(
+      [&] { (void)bulletin::find_frame_path(prefix, moment); },
+      testing::ThrowsMessage<bulletin::EFrameNotFound>(testing::HasSubstr(prefix + "0.png.asc")));
 }
 
 }  // namespace

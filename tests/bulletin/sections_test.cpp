@@ -42,8 +42,8 @@ const std::string other_rule =
 platform::TTextLines expected_lines(TDateTime t, std::uint16_t year) {
   using bulletin::date_text, bulletin::integer_text, bulletin::real_text;
   const std::string leap_colour = astro::extended_build ? "|15" : "|08";
-  const char* phase_texts[] = {"|15New Moon",     "|07WaxingCresent", "|07First Quarter",
-                               "|07Waxing Gibbous", "|07Full Moon",      "|07Waning Gibbous",
+  const char* phase_texts[] = {"|15New Moon",       "|07WaxingCresent", "|07First Quarter",
+                               "|07Waxing Gibbous", "|07Full Moon",     "|07Waning Gibbous",
                                "|07Last Quarter",   "|07Waning Cresent"};
   const auto phase = moon::phase_at_moment(std::floor(t));
   return {
@@ -93,9 +93,12 @@ TEST(BulletinSections, TwentyEightLinesForFixedClockReadings) {
   const std::string leap = astro::extended_build ? "|15" : "|08";
   const SectionCase cases[] = {
       // A leap year on a Sunday; its 1 January; its 31 December (a Tuesday).
-      {2024, 3, 3, 0.5, "", "|08Its the |151|07th day of the week", "|08Its the |1563|07th day of the year"},
-      {2024, 1, 1, 0.25, "", "|08Its the |152|07th day of the week", "|08Its the |151|07th day of the year"},
-      {2024, 12, 31, 0.99, "", "|08Its the |153|07th day of the week", "|08Its the |15366|07th day of the year"},
+      {2024, 3, 3, 0.5, "", "|08Its the |151|07th day of the week",
+       "|08Its the |1563|07th day of the year"},
+      {2024, 1, 1, 0.25, "", "|08Its the |152|07th day of the week",
+       "|08Its the |151|07th day of the year"},
+      {2024, 12, 31, 0.99, "", "|08Its the |153|07th day of the week",
+       "|08Its the |15366|07th day of the year"},
       // A common year on a Saturday.
       {2023, 9, 16, 0.75, "|08Today is : |1516-9-23", "|08Its the |157|07th day of the week",
        "|08Its the |15259|07th day of the year"},
