@@ -1,3 +1,7 @@
+// 64-bit time on the 32-bit targets too, so that the clock reads past 2038.
+#define _FILE_OFFSET_BITS 64
+#define _TIME_BITS 64
+
 #include "platform/clock.hpp"
 
 #include <time.h>
@@ -7,20 +11,15 @@
 namespace platform {
 namespace {
 
-struct TLocalReading {
-  std::tm fields;
-  long millisecond;  // 0..999
-};
+constexpr double ms_per_day = 86'400'000;
 
-TLocalReading read_local_clock() {
-  timespec moment{};
-  clock_gettime(CLOCK_REALTIME, &moment);
+std::tm local_fields(std::int64_t unix_seconds) {
+  const time_t seconds = static_cast<time_t>(unix_seconds);
   // localtime_r need not look at TZ again; tzset makes a changed TZ count.
   tzset();
-  TLocalReading reading{};
-  localtime_r(&moment.tv_sec, &reading.fields);
-  reading.millisecond = moment.tv_nsec / 1'000'000;
-  return reading;
+  std::tm fields{};
+  localtime_r(&seconds, &fields);
+  return fields;
 }
 
 TDateTime date_of(const std::tm& fields) {
@@ -29,17 +28,27 @@ TDateTime date_of(const std::tm& fields) {
                      static_cast<std::uint16_t>(fields.tm_mday));
 }
 
-}  // namespace
-
-TDateTime now() {
-  constexpr double ms_per_day = 86'400'000;
-  const TLocalReading reading = read_local_clock();
-  // 0..86400999 (a leap second reads as second 60)
-  const long ms_of_day = ((reading.fields.tm_hour * 60L + reading.fields.tm_min) * 60L +
-                          reading.fields.tm_sec) * 1000L + reading.millisecond;
-  return date_of(reading.fields) + static_cast<double>(ms_of_day) / ms_per_day;
+timespec system_clock_now() {
+  timespec moment{};
+  clock_gettime(CLOCK_REALTIME, &moment);
+  return moment;
 }
 
-TDateTime today() { return date_of(read_local_clock().fields); }
+}  // namespace
+
+TDateTime local_date_time(std::int64_t unix_seconds, long nanoseconds) {
+  const std::tm fields = local_fields(unix_seconds);
+  // 0..86400999 (a leap second reads as second 60)
+  const long ms_of_day = ((fields.tm_hour * 60L + fields.tm_min) * 60L + fields.tm_sec) * 1000L +
+                         nanoseconds / 1'000'000;
+  return date_of(fields) + static_cast<double>(ms_of_day) / ms_per_day;
+}
+
+TDateTime now() {
+  const timespec moment = system_clock_now();
+  return local_date_time(moment.tv_sec, moment.tv_nsec);
+}
+
+TDateTime today() { return date_of(local_fields(system_clock_now().tv_sec)); }
 
 }  // namespace platform

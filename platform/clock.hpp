@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/calendar.hpp"
 
 // The local clock. The local time is taken from the system's time-zone data (the TZ
@@ -14,5 +16,10 @@ TDateTime now();
 
 // Today's local date at 00:00 as a whole TDateTime.
 TDateTime today();
+
+// The local date and time, to the millisecond (truncated), of the moment unix_seconds
+// + nanoseconds / 1e9 after 1970-01-01 00:00 UTC; nanoseconds 0..999999999. Moments
+// after 2038 need no 64-bit time of the target's C library.
+TDateTime local_date_time(std::int64_t unix_seconds, long nanoseconds);
 
 }  // namespace platform

@@ -1,9 +1,8 @@
 #include "platform/clock.hpp"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
@@ -16,8 +15,9 @@ namespace {
 double utc_now() {
   timespec moment{};
   clock_gettime(CLOCK_REALTIME, &moment);
-  return 25569.0 + (static_cast<double>(moment.tv_sec) + static_cast<double>(moment.tv_nsec) * 1e-9) /
-                       86400.0;
+  return 25569.0 +
+         (static_cast<double>(moment.tv_sec) + static_cast<double>(moment.tv_nsec) * 1e-9) /
+             86400.0;
 }
 
 // Sets TZ for the scope of the object.
@@ -63,6 +63,25 @@ TEST(Clock, NowIsLocalTimeOfTheZoneInTz) {
     // The milliseconds are truncated, so the reading may lie up to 1 ms early.
     EXPECT_GE(universal, before - 2 * millisecond);
     EXPECT_LE(universal, after + millisecond);
+  }
+}
+
+// 2040-02-29 23:34:56.789 UTC, past the 32-bit time of the C library.
+TEST(Clock, LocalDateTimeOfAFixedMoment) {
+  constexpr std::int64_t seconds = 2'214'171'296;
+  const struct {
+    const char* tz;
+    std::uint16_t year, month, day, hour, minute;
+  } cases[] = {{"UTC0", 2040, 2, 29, 23, 34},
+               {"<+0530>-5:30", 2040, 3, 1, 5, 4},
+               {"<-10>10", 2040, 2, 29, 13, 34}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tz);
+    const TZoneSetting setting(c.tz);
+    const TDateTime expected =
+        platform::encode_date(c.year, c.month, c.day) +
+        static_cast<double>(((c.hour * 60 + c.minute) * 60 + 56) * 1000 + 789) / 86'400'000;
+    EXPECT_EQ(platform::local_date_time(seconds, 789'999'999), expected);
   }
 }
 

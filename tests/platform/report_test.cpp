@@ -1,8 +1,7 @@
 #include "platform/report.hpp"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -53,7 +52,8 @@ TEST(ReportUncaught, EachStyleWritesOnItsStream) {
     });
   };
   const std::string report_size = std::to_string(
-      std::string("An unhandled exception occurred at $00000000 :\nEConvertError : Invalid year\n\n")
+      std::string(
+          "An unhandled exception occurred at $00000000 :\nEConvertError : Invalid year\n\n")
           .size());
   EXPECT_EQ(streams_after(TReportStyle::stdout_style), report_size + " 0 ");
   EXPECT_EQ(streams_after(TReportStyle::stderr_style),

@@ -1,14 +1,13 @@
 #include "platform/text_file.hpp"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <set>
 
@@ -70,7 +69,8 @@ const SplitCase split_cases[] = {
     {"empty content", "", {}},
     {"one line end", "\n", {""}},
     {"empty lines", "\r\n\n\r", {"", "", ""}},
-    {"bytes other than CR and LF pass", std::string("|07\0\xff\t \x1b", 8) + "\n",
+    {"bytes other than CR and LF pass",
+     std::string("|07\0\xff\t \x1b", 8) + "\n",
      {std::string("|07\0\xff\t \x1b", 8)}},
 };
 
@@ -255,7 +255,8 @@ TEST(SaveLines, OnlyTheRetryPolicyRequestsTheRest) {
       return outcome + " / " + std::to_string(file_size_signals);
     });
   };
-  EXPECT_EQ(signals_after_save(TWritePolicy::fail_on_partial), "EWriteError: Stream write error / 0");
+  EXPECT_EQ(signals_after_save(TWritePolicy::fail_on_partial),
+            "EWriteError: Stream write error / 0");
   EXPECT_EQ(signals_after_save(TWritePolicy::retry_until_nothing),
             "EWriteError: Stream write error / 1");
 }
@@ -386,9 +387,9 @@ TEST(FileExists, AnyReachableEntryCounts) {
     bool exists;
   };
   const ExistsCase cases[] = {
-      {dir / "file", true},      {dir / "dir", true},       {dir / "link", true},
-      {dir / "fifo", true},      {"/dev/null", true},       {dir / "dangling", false},
-      {dir / "missing", false},  {dir / "file/x", false},   {dir / "closed/file", false},
+      {dir / "file", true},     {dir / "dir", true},     {dir / "link", true},
+      {dir / "fifo", true},     {"/dev/null", true},     {dir / "dangling", false},
+      {dir / "missing", false}, {dir / "file/x", false}, {dir / "closed/file", false},
   };
   // As an unprivileged user: a file without read permission counts, one in a directory
   // that cannot be searched does not.
