@@ -3,6 +3,7 @@
 #   targets' suites under qemu-user).
 # make armhf / make i686: one target only.
 # make bench: builds and runs the benchmarks.
+# make run: builds lumora natively and writes a bulletin on the sample frames.
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
@@ -14,7 +15,7 @@ CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release -DLUMORA_WERROR=$(WERROR)
 CROSS_FLAGS := $(CMAKE_FLAGS) -DLUMORA_BUILD_BENCH=OFF
 TOOLCHAINS := $(CURDIR)/cmake/toolchains
 
-.PHONY: test setup native armhf i686 tables-check bench clean
+.PHONY: test setup native armhf i686 tables-check bench run clean
 
 test: setup tables-check native armhf i686
 
@@ -49,6 +50,14 @@ bench: setup
 	cmake --build $(BUILD) -j $(JOBS) --target bench_double bench_extended
 	$(BUILD)/bench/bench_double
 	$(BUILD)/bench/bench_extended
+
+# The sample frames go to $(BUILD)/frames/, and so does the bulletin, lumora.ans.
+run: setup
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target lumora
+	python3 tools/gen_frames.py $(BUILD)/frames
+	$(BUILD)/lumora $(BUILD)/frames/
+	cat $(BUILD)/frames/lumora.ans
 
 clean:
 	rm -rf $(BUILD) $(ARMHF_BUILD) $(I686_BUILD) build-*

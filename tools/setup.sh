@@ -5,6 +5,9 @@ packages=(cmake make g++ python3 libgtest-dev libgmock-dev googletest libbenchma
 # The deliverables' targets: Debian's cross toolchains, qemu-user to run their tests,
 # and the GoogleTest sources (googletest) that the cross builds compile for the target.
 packages+=(g++-arm-linux-gnueabihf g++-i686-linux-gnu qemu-user)
+# The end-to-end tests: a frozen clock (libfaketime's preload library) and the
+# time-zone data of the zones they run in.
+packages+=(faketime libfaketime tzdata)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,0 +1,659 @@
+// End-to-end tests of the bulletin program: the real executable runs as a child process
+// with a pinned time zone and a clock frozen by libfaketime, and its bulletin, standard
+// output, standard error and exit status are compared with what the bulletin library of
+// the same precision computes for the same moment.
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "astro/real.hpp"
+#include "bulletin/frame_search.hpp"
+#include "bulletin/run.hpp"
+#include "bulletin/sections.hpp"
+#include "platform/calendar.hpp"
+#include "platform/text_file.hpp"
+#include "support/posix_fixtures.h"
+
+namespace {
+
+using test_support::read_file;
+using test_support::TScratchDir;
+using test_support::write_file;
+
+// The program under test and how it reports an uncaught failure.
+struct TDeliverable {
+  std::string name;
+  std::string path;
+  bool report_on_stderr;  // lumora-i386: on standard error, ":" and ": "
+};
+
+// Test names and messages show the program's name.
+void PrintTo(const TDeliverable& deliverable, std::ostream* out) { *out << deliverable.name; }
+
+const TDeliverable this_deliverable{LUMORA_E2E_PROGRAM_NAME, LUMORA_E2E_PROGRAM,
+                                    astro::extended_build};
+
+constexpr int failure_status = 217;
+const std::string sample_frames_dir = LUMORA_E2E_FRAMES_DIR;
+const std::string faketime_library = LUMORA_E2E_FAKETIME;
+const std::string bulletin_name = "lumora.ans";
+const std::string earlier_bulletin = "the earlier bulletin\r\n|07stays as it was\n";
+
+// ---------------------------------------------------------------------------------------
+// Moments
+
+// A moment of the frozen clock: a UTC instant, the time zone of the run, and the local
+// date and time that the program reads there.
+struct TMoment {
+  const char* utc;  // "YYYY-MM-DD hh:mm:ss"
+  const char* zone;
+  std::uint16_t year, month, day, hour, minute;
+};
+
+// A leap year, in UTC.
+constexpr TMoment leap_year_noon{"2024-03-05 12:00:00", "UTC", 2024, 3, 5, 12, 0};
+// A common year, in a zone 9 hours ahead: the local date is already Sunday the 17th.
+constexpr TMoment common_year_tokyo{"2023-09-16 18:00:00", "Asia/Tokyo", 2023, 9, 17, 3, 0};
+// The last day of a leap year: day 366.
+constexpr TMoment leap_year_end{"2024-12-31 20:00:00", "UTC", 2024, 12, 31, 20, 0};
+// Easter is out of the algorithm's range from 2400 on.
+constexpr TMoment year_2400{"2400-03-05 12:00:00", "UTC", 2400, 3, 5, 12, 0};
+
+// Seconds since 1970-01-01 00:00 UTC of the moment.
+std::time_t epoch_seconds(const TMoment& moment) {
+  std::tm fields{};
+  if (::strptime(moment.utc, "%Y-%m-%d %H:%M:%S", &fields) == nullptr) return -1;
+  return ::timegm(&fields);
+}
+
+// The local moment as the program's clock gives it: the date plus the milliseconds of
+// the day over a day's milliseconds (the frozen clock stands on a whole minute).
+TDateTime local_now(const TMoment& moment) {
+  const long ms_of_day = (moment.hour * 60L + moment.minute) * 60'000L;
+  return platform::encode_date(moment.year, moment.month, moment.day) +
+         static_cast<double>(ms_of_day) / 86'400'000;
+}
+
+TDateTime local_today(const TMoment& moment) {
+  return platform::encode_date(moment.year, moment.month, moment.day);
+}
+
+// The clock of a run frozen at the moment.
+class TFrozenClock final : public bulletin::TClock {
+ public:
+  explicit TFrozenClock(const TMoment& moment)
+      : now_(local_now(moment)), today_(local_today(moment)) {}
+  TDateTime now() const override { return now_; }
+  TDateTime today() const override { return today_; }
+
+ private:
+  TDateTime now_;
+  TDateTime today_;
+};
+
+// The 28 section lines for the moment.
+platform::TTextLines expected_sections(const TMoment& moment) {
+  platform::TTextLines lines;
+  bulletin::append_bulletin_sections(lines, moment.year, TFrozenClock(moment));
+  return lines;
+}
+
+// The centred lines of the frame that the program must choose for the moment.
+platform::TTextLines expected_frame(const std::string& prefix, const TMoment& moment) {
+  platform::TTextLines lines =
+      platform::load_lines(bulletin::find_frame_path(prefix, local_now(moment)));
+  bulletin::centre_lines(lines);
+  return lines;
+}
+
+std::string text_of(const platform::TTextLines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  return text;
+}
+
+// The content split at LF; a last line without LF is kept as it is.
+std::vector<std::string> split_at_lf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// ---------------------------------------------------------------------------------------
+// Child processes
+
+struct TRunOptions {
+  std::optional<std::string> argument;  // the directory prefix; none: no argument
+  std::string working_dir;              // empty: the test's own
+  TMoment moment = leap_year_noon;
+  bool unprivileged = false;  // as the user nobody when the test runs as root
+  std::optional<rlim_t> file_size_limit;
+};
+
+struct TRunResult {
+  int status = -1;  // exit status; 1000 + signal when a signal ended the program
+  std::string out;
+  std::string err;
+};
+
+// The program as the unprivileged runs start it: the program itself where the user
+// nobody can reach it, else a copy in a scratch directory (a build tree under a
+// private home directory is out of nobody's reach).
+const std::string& program_for_everyone() {
+  static const TScratchDir bin;
+  static const std::string path = [] {
+    const std::string reachable = test_support::in_child([] {
+      return test_support::drop_to_nobody() && ::access(this_deliverable.path.c_str(), X_OK) == 0
+                 ? "yes"
+                 : "no";
+    });
+    if (reachable == "yes") return this_deliverable.path;
+    const std::string copy = bin / this_deliverable.name;
+    std::filesystem::copy_file(this_deliverable.path, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms(0755));
+    return copy;
+  }();
+  return path;
+}
+
+class TChild {
+ public:
+  explicit TChild(const TRunOptions& options) {
+    const std::string program =
+        options.unprivileged ? program_for_everyone() : this_deliverable.path;
+    std::vector<std::string> arguments{program};
+    if (options.argument) arguments.push_back(*options.argument);
+    const std::vector<std::string> environment{
+        std::string("TZ=") + options.moment.zone,
+        "LD_PRELOAD=" + faketime_library,
+        // A plain timestamp (no "@") freezes the clock; %s reads it as a UTC instant.
+        "FAKETIME_FMT=%s",
+        "FAKETIME=" + std::to_string(epoch_seconds(options.moment)),
+        "PATH=/usr/bin:/bin",
+        "LC_ALL=C",
+    };
+    std::vector<char*> argv = pointers(arguments);
+    std::vector<char*> envp = pointers(environment);
+
+    int out_pipe[2], err_pipe[2];
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe2 failed");
+    const bool drop = options.unprivileged && ::geteuid() == 0;
+    const char* working_dir = options.working_dir.empty() ? nullptr : options.working_dir.c_str();
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      // Only system calls from here on: the child of a fork.
+      const int null_fd = ::open("/dev/null", O_RDONLY);
+      ::dup2(null_fd, 0);
+      ::dup2(out_pipe[1], 1);
+      ::dup2(err_pipe[1], 2);
+      const char* failed = nullptr;
+      if (working_dir != nullptr && ::chdir(working_dir) != 0) failed = "chdir";
+      if (failed == nullptr && options.file_size_limit) {
+        const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) failed = "setrlimit";
+      }
+      if (failed == nullptr && drop &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(test_support::nobody_id) != 0 ||
+           ::setuid(test_support::nobody_id) != 0))
+        failed = "dropping to nobody";
+      if (failed == nullptr) {
+        ::execve(argv[0], argv.data(), envp.data());
+        failed = "execve";
+      }
+      const char prefix[] = "e2e child: failed: ";
+      (void)!::write(2, prefix, sizeof prefix - 1);
+      (void)!::write(2, failed, std::strlen(failed));
+      ::_exit(127);
+    }
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    out_fd_ = out_pipe[0];
+    err_fd_ = err_pipe[0];
+  }
+  TChild(const TChild&) = delete;
+  TChild& operator=(const TChild&) = delete;
+  ~TChild() {
+    if (pid_ > 0) finish();
+  }
+
+  // Reads both streams to their end and waits for the program.
+  TRunResult finish() {
+    TRunResult result;
+    pollfd streams[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
+    std::string* texts[2] = {&result.out, &result.err};
+    int open_streams = 2;
+    while (open_streams > 0) {
+      if (::poll(streams, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      for (int i = 0; i < 2; ++i) {
+        if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t count = ::read(streams[i].fd, buffer, sizeof buffer);
+        if (count > 0) {
+          texts[i]->append(buffer, static_cast<std::size_t>(count));
+        } else {
+          ::close(streams[i].fd);
+          streams[i].fd = -1;
+          --open_streams;
+        }
+      }
+    }
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.status = 1000 + WTERMSIG(status);
+    return result;
+  }
+
+ private:
+  static std::vector<char*> pointers(const std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (const std::string& text : texts) result.push_back(const_cast<char*>(text.c_str()));
+    result.push_back(nullptr);
+    return result;
+  }
+
+  pid_t pid_ = -1;
+  int out_fd_ = -1;
+  int err_fd_ = -1;
+};
+
+TRunResult run_program(const TRunOptions& options) { return TChild(options).finish(); }
+
+// ---------------------------------------------------------------------------------------
+// Fixture
+
+// Writes the 361 sample frames into dir, each named name_prefix + n + ".png.asc".
+void copy_sample_frames(const std::string& dir, const std::string& name_prefix = "") {
+  for (int step = 0; step <= 360; ++step) {
+    const std::string name = std::to_string(step) + ".png.asc";
+    std::filesystem::copy_file(sample_frames_dir + "/" + name, dir + "/" + name_prefix + name);
+  }
+}
+
+class BulletinProgram : public testing::TestWithParam<TDeliverable> {
+ protected:
+  void SetUp() override {
+    // The clock must be fixed: tools/setup.sh installs libfaketime, so a missing one
+    // is a broken machine, not a reason to skip.
+    ASSERT_EQ(::access(faketime_library.c_str(), R_OK), 0)
+        << "libfaketime not found at " << faketime_library
+        << ": install Debian's libfaketime (tools/setup.sh does)";
+    ASSERT_EQ(::access("/usr/share/zoneinfo/Asia/Tokyo", R_OK), 0)
+        << "time-zone data missing: install Debian's tzdata (tools/setup.sh does)";
+    ASSERT_EQ(::access(GetParam().path.c_str(), X_OK), 0) << GetParam().path;
+    ASSERT_TRUE(std::filesystem::exists(sample_frames_dir + "/360.png.asc"))
+        << "sample frames missing in " << sample_frames_dir;
+  }
+
+  std::string prefix() const { return dir_.path() + "/"; }
+  std::string bulletin_path() const { return dir_ / bulletin_name; }
+
+  // The phase step of the moment: the frame that a search on it tries first.
+  static std::string first_frame_name(const TMoment& moment) {
+    return std::to_string(bulletin::phase_step(local_now(moment))) + ".png.asc";
+  }
+
+  // A successful run: "OK" and LF alone on standard output, nothing on standard error.
+  static void expect_success(const TRunResult& result) {
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "OK\n");
+    EXPECT_EQ(result.err, "");
+  }
+
+  // A failed run: status 217 and the report of class_name and message on the stream of
+  // the deliverable, nothing on the other, no "OK".
+  static void expect_failure(const TRunResult& result, const std::string& class_name,
+                             const std::string& message) {
+    const bool on_stderr = GetParam().report_on_stderr;
+    EXPECT_EQ(result.status, failure_status);
+    const std::string& report = on_stderr ? result.err : result.out;
+    EXPECT_EQ(on_stderr ? result.out : result.err, "");
+    EXPECT_THAT(result.out, testing::Not(testing::HasSubstr("OK")));
+    const std::vector<std::string> lines = split_at_lf(report);
+    ASSERT_GE(lines.size(), 3u) << report;
+    const std::regex first_line(on_stderr
+                                    ? R"(An unhandled exception occurred at \$[0-9A-F]{8}:)"
+                                    : R"(An unhandled exception occurred at \$[0-9A-F]{8} :)");
+    EXPECT_TRUE(std::regex_match(lines[0], first_line)) << lines[0];
+    EXPECT_EQ(lines[1], class_name + (on_stderr ? ": " : " : ") + message);
+    EXPECT_EQ(lines.back(), "");
+    EXPECT_TRUE(report.ends_with("\n\n")) << report;
+  }
+
+  // The earlier bulletin as it was, and nothing else in the directory than before.
+  void expect_untouched(const std::vector<std::string>& entries_before,
+                        const std::string& bulletin = "") const {
+    const std::string path = bulletin.empty() ? bulletin_path() : bulletin;
+    EXPECT_EQ(read_file(path), earlier_bulletin);
+    EXPECT_EQ(dir_.entries(), entries_before);
+  }
+
+  // The bulletin at path is byte for byte the frame's centred lines followed by the 28
+  // section lines of the moment, every line ended by LF alone.
+  static void expect_bulletin(const std::string& path, const platform::TTextLines& frame,
+                              const TMoment& moment) {
+    const std::string actual = read_file(path);
+    const platform::TTextLines sections = expected_sections(moment);
+    ASSERT_EQ(sections.size(), 28u);
+    EXPECT_TRUE(actual.ends_with('\n'));
+    EXPECT_EQ(actual.find('\r'), std::string::npos);
+    const std::vector<std::string> lines = split_at_lf(actual);
+    ASSERT_EQ(lines.size(), frame.size() + sections.size()) << actual;
+    for (std::size_t i = 0; i < frame.size(); ++i)
+      EXPECT_EQ(lines[i], frame[i]) << "frame line " << i + 1;
+    for (std::size_t i = 0; i < sections.size(); ++i)
+      EXPECT_EQ(lines[frame.size() + i], sections[i]) << "section line " << i + 1;
+    EXPECT_EQ(actual, text_of(frame) + text_of(sections));
+  }
+
+  TScratchDir dir_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Successful runs
+
+TEST_P(BulletinProgram, WritesTheBulletinOfTheMomentByteForByte) {
+  copy_sample_frames(dir_.path());
+  for (const TMoment& moment : {leap_year_noon, common_year_tokyo, leap_year_end}) {
+    SCOPED_TRACE(testing::Message() << moment.utc << " UTC in " << moment.zone);
+    write_file(bulletin_path(), earlier_bulletin);
+    TRunOptions options;
+    options.argument = prefix();
+    options.moment = moment;
+    expect_success(run_program(options));
+    const platform::TTextLines frame = expected_frame(prefix(), moment);
+    EXPECT_EQ(frame.size(), 20u);  // the sample frames have 20 rows
+    expect_bulletin(bulletin_path(), frame, moment);
+  }
+  EXPECT_EQ(dir_.entries().size(), 361u + 1u);  // the frames and the bulletin, no leftovers
+}
+
+// The Today lines in the local calendar, written out by hand for three moments.
+TEST_P(BulletinProgram, TodayLinesFollowTheLocalDate) {
+  copy_sample_frames(dir_.path());
+  struct TTodayCase {
+    TMoment moment;
+    std::string date_line, week_day, month_day, year_day;
+  };
+  const std::string leap_colour = GetParam().report_on_stderr ? "|15" : "|08";
+  const TTodayCase cases[] = {
+      {leap_year_noon, "|08Today is : " + leap_colour + "5-3-24 [ |07Leap Year|08 ]", "3", "5",
+       "65"},
+      {common_year_tokyo, "|08Today is : |1517-9-23", "1", "17", "260"},
+      {leap_year_end, "|08Today is : " + leap_colour + "31-12-24 [ |07Leap Year|08 ]", "3", "31",
+       "366"},
+  };
+  for (const TTodayCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.moment.utc << " UTC in " << c.moment.zone);
+    TRunOptions options;
+    options.argument = prefix();
+    options.moment = c.moment;
+    expect_success(run_program(options));
+    const std::vector<std::string> lines = split_at_lf(read_file(bulletin_path()));
+    ASSERT_EQ(lines.size(), 20u + 28u);
+    EXPECT_EQ(lines[20 + 3], c.date_line);
+    EXPECT_EQ(lines[20 + 4], "|08Its the |15" + c.week_day + "|07th day of the week");
+    EXPECT_EQ(lines[20 + 5], "|08Its the |15" + c.month_day + "|07th day of the month");
+    EXPECT_EQ(lines[20 + 6], "|08Its the |15" + c.year_day + "|07th day of the year");
+  }
+}
+
+// A frame of its own: CR LF, lone CR and LF CR line ends, a last line without one, and
+// lines around the 78 bytes at which centring stops.
+TEST_P(BulletinProgram, LoadsAndCentresTheFrameLines) {
+  const std::string line_77(77, 'a'), line_78(78, 'b'), line_79(79, 'c');
+  const std::string content =
+      "|07\r\n" + line_77 + "\r" + line_78 + "\n\r" + line_79 + "\r\r\nx\r\nlast";
+  write_file(dir_ / first_frame_name(leap_year_noon), content);
+  TRunOptions options;
+  options.argument = prefix();
+  expect_success(run_program(options));
+  const platform::TTextLines frame = {
+      std::string(38, ' ') + "|07",
+      " " + line_77,
+      line_78,
+      std::string(39, ' '),
+      line_79,
+      std::string(39, ' '),
+      std::string(39, ' ') + "x",
+      std::string(37, ' ') + "last",
+  };
+  expect_bulletin(bulletin_path(), frame, leap_year_noon);
+}
+
+// A frame that is a directory passes the search and loads as no lines.
+TEST_P(BulletinProgram, DirectoryFrameGivesOnlyTheSections) {
+  std::filesystem::create_directory(dir_ / first_frame_name(leap_year_noon));
+  write_file(bulletin_path(), earlier_bulletin);
+  TRunOptions options;
+  options.argument = prefix();
+  expect_success(run_program(options));
+  expect_bulletin(bulletin_path(), {}, leap_year_noon);
+}
+
+// Without an argument the frames and the bulletin are in the working directory.
+TEST_P(BulletinProgram, NoArgumentUsesTheWorkingDirectory) {
+  copy_sample_frames(dir_.path());
+  TRunOptions options;
+  options.working_dir = dir_.path();
+  expect_success(run_program(options));
+  expect_bulletin(bulletin_path(), expected_frame(prefix(), leap_year_noon), leap_year_noon);
+}
+
+// A prefix without a separator is joined to the names as it stands.
+TEST_P(BulletinProgram, PrefixWithoutSeparatorIsJoinedDirectly) {
+  copy_sample_frames(dir_.path(), "art");
+  TRunOptions options;
+  options.argument = "art";
+  options.working_dir = dir_.path();
+  expect_success(run_program(options));
+  EXPECT_FALSE(std::filesystem::exists(bulletin_path()));
+  expect_bulletin(dir_ / "artlumora.ans", expected_frame(prefix() + "art", leap_year_noon),
+                  leap_year_noon);
+}
+
+// Two runs on one directory at once: each completes or meets the other's lock, at
+// least one completes, and the bulletin is one whole text.
+TEST_P(BulletinProgram, TwoRunsAtOnceLeaveOneCompleteBulletin) {
+  copy_sample_frames(dir_.path());
+  const std::string expected = text_of(expected_frame(prefix(), leap_year_noon)) +
+                               text_of(expected_sections(leap_year_noon));
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    write_file(bulletin_path(), earlier_bulletin);
+    TRunOptions options;
+    options.argument = prefix();
+    TChild first(options), second(options);
+    int completed = 0;
+    for (const TRunResult& result : {first.finish(), second.finish()}) {
+      if (result.status == 0) {
+        expect_success(result);
+        ++completed;
+      } else {
+        expect_failure(result, "EFCreateError",
+                       "Unable to create file \"" + bulletin_path() + "\"");
+      }
+    }
+    EXPECT_GE(completed, 1);
+    EXPECT_EQ(read_file(bulletin_path()), expected);
+    EXPECT_EQ(dir_.entries().size(), 361u + 1u);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Failed runs: status 217, the report, the earlier bulletin unchanged, no file left over
+
+TEST_P(BulletinProgram, NoFrameFailsNamingThePrefix) {
+  write_file(bulletin_path(), earlier_bulletin);
+  const auto before = dir_.entries();
+  TRunOptions options;
+  options.argument = prefix();
+  expect_failure(run_program(options), "EFrameNotFound",
+                 "No picture frame found: none of \"" + prefix() + "0.png.asc\" to \"" + prefix() +
+                     "360.png.asc\" exists");
+  expect_untouched(before);
+}
+
+TEST_P(BulletinProgram, NoArgumentAndNoFrameInTheWorkingDirectoryFails) {
+  write_file(bulletin_path(), earlier_bulletin);
+  const auto before = dir_.entries();
+  TRunOptions options;
+  options.working_dir = dir_.path();
+  expect_failure(run_program(options), "EFrameNotFound",
+                 "No picture frame found: none of \"0.png.asc\" to \"360.png.asc\" exists");
+  expect_untouched(before);
+}
+
+TEST_P(BulletinProgram, UnreadableFrameFailsToOpen) {
+  copy_sample_frames(dir_.path());
+  const std::string frame = prefix() + first_frame_name(leap_year_noon);
+  std::filesystem::permissions(frame, std::filesystem::perms::none);
+  // Everything else is open to the unprivileged user: only the frame stands in the way.
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms(0777));
+  write_file(bulletin_path(), earlier_bulletin);
+  std::filesystem::permissions(bulletin_path(), std::filesystem::perms(0666));
+  const auto before = dir_.entries();
+  TRunOptions options;
+  options.argument = prefix();
+  options.unprivileged = true;
+  expect_failure(run_program(options), "EFOpenError", "Unable to open file \"" + frame + "\"");
+  expect_untouched(before);
+}
+
+TEST_P(BulletinProgram, FrameLockedByAnotherProcessFailsToOpen) {
+  copy_sample_frames(dir_.path());
+  const std::string frame = prefix() + first_frame_name(leap_year_noon);
+  const int lock_fd = ::open(frame.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lock_fd, 0);
+  ASSERT_EQ(::flock(lock_fd, LOCK_EX | LOCK_NB), 0);
+  write_file(bulletin_path(), earlier_bulletin);
+  const auto before = dir_.entries();
+  TRunOptions options;
+  options.argument = prefix();
+  const TRunResult result = run_program(options);
+  ::close(lock_fd);
+  expect_failure(result, "EFOpenError", "Unable to open file \"" + frame + "\"");
+  expect_untouched(before);
+}
+
+TEST_P(BulletinProgram, BulletinLockedByAnotherProcessFailsToCreate) {
+  copy_sample_frames(dir_.path());
+  write_file(bulletin_path(), earlier_bulletin);
+  const int lock_fd = ::open(bulletin_path().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lock_fd, 0);
+  ASSERT_EQ(::flock(lock_fd, LOCK_EX | LOCK_NB), 0);
+  const auto before = dir_.entries();
+  TRunOptions options;
+  options.argument = prefix();
+  const TRunResult result = run_program(options);
+  ::close(lock_fd);
+  expect_failure(result, "EFCreateError", "Unable to create file \"" + bulletin_path() + "\"");
+  expect_untouched(before);
+}
+
+// A directory that the program may not write: with no earlier bulletin, with one that
+// only its owner may write, and with one that everybody may write (which opens, but
+// its replacement cannot be made beside it).
+TEST_P(BulletinProgram, ReadOnlyDirectoryFailsToCreate) {
+  copy_sample_frames(dir_.path());
+  for (const std::optional<int> bulletin_mode :
+       {std::optional<int>(), std::optional<int>(0644), std::optional<int>(0666)}) {
+    SCOPED_TRACE(testing::Message() << "earlier bulletin mode "
+                                    << (bulletin_mode ? std::to_string(*bulletin_mode) : "none"));
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms(0755));
+    std::filesystem::remove(bulletin_path());
+    if (bulletin_mode) {
+      write_file(bulletin_path(), earlier_bulletin);
+      std::filesystem::permissions(bulletin_path(), std::filesystem::perms(*bulletin_mode));
+    }
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms(0555));
+    const auto before = dir_.entries();
+    TRunOptions options;
+    options.argument = prefix();
+    options.unprivileged = true;
+    expect_failure(run_program(options), "EFCreateError",
+                   "Unable to create file \"" + bulletin_path() + "\"");
+    if (bulletin_mode)
+      expect_untouched(before);
+    else
+      EXPECT_EQ(dir_.entries(), before);
+  }
+}
+
+// A file-size limit that stops the write part way, below and above the size of the
+// earlier bulletin.
+TEST_P(BulletinProgram, WriteBeyondTheFileSizeLimitFails) {
+  copy_sample_frames(dir_.path());
+  constexpr rlim_t limit = 512;
+  for (const std::size_t earlier_size : {std::size_t{100}, std::size_t{5000}}) {
+    SCOPED_TRACE(testing::Message() << "earlier bulletin of " << earlier_size << " bytes");
+    std::string earlier = earlier_bulletin;
+    earlier.resize(earlier_size, 'e');
+    write_file(bulletin_path(), earlier);
+    const auto before = dir_.entries();
+    TRunOptions options;
+    options.argument = prefix();
+    options.file_size_limit = limit;
+    expect_failure(run_program(options), "EWriteError", "Stream write error");
+    EXPECT_EQ(read_file(bulletin_path()), earlier);
+    EXPECT_EQ(dir_.entries(), before);
+  }
+}
+
+TEST_P(BulletinProgram, ClockInTheYear2400FailsAtEaster) {
+  write_file(dir_ / first_frame_name(year_2400), "|15@\n");
+  write_file(bulletin_path(), earlier_bulletin);
+  const auto before = dir_.entries();
+  TRunOptions options;
+  options.argument = prefix();
+  options.moment = year_2400;
+  expect_failure(run_program(options), "E_OutOfAlgorithmRange", "Out of range of the algorithm");
+  expect_untouched(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, BulletinProgram, testing::Values(this_deliverable),
+                         [](const testing::TestParamInfo<TDeliverable>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace
