@@ -18,6 +18,10 @@ set(CMAKE_CXX_COMPILER /usr/bin/${lumora_target_triple}-g++)
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -ffp-contract=off")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -ffp-contract=off")
 
+# Programs are linked statically: under qemu-i386 the dynamically linked C library's
+# fork() never returns in the child, and the suites fork.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
 # Libraries, headers and CMake packages only from the target's root, so that the
 # host's x86-64 GoogleTest is never picked up; programs from the host.
 set(CMAKE_FIND_ROOT_PATH ${lumora_target_root})
