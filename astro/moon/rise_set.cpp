@@ -22,7 +22,7 @@ constexpr real nautical_twilight_altitude = -12;
 constexpr real astronomical_twilight_altitude = -18;
 // The moon's: 0.7275 times its horizontal parallax, minus 34' of refraction.
 constexpr real moon_parallax_factor = REAL_C(0.7275);
-constexpr real moon_refraction = real{34} / 60;
+constexpr real moon_refraction = REAL_C(0.5666666666666667);  // 34' as a decimal
 // Degrees of sidereal time per day, in the correction step.
 constexpr real sidereal_degrees_per_day = REAL_C(360.985647);
 

@@ -12,8 +12,8 @@ namespace moon {
 namespace {
 
 // Days per solar term of the first guess: the tropical year 365.24219 days over 24
-// terms, the quotient rounded once to the working type.
-constexpr real days_per_term = REAL_C(15.218424583333333333333333333333333);
+// terms, as the double nearest that quotient (the same decimal in both builds).
+constexpr real days_per_term = REAL_C(15.218424583333332);
 
 // The first guess counts from January 1 of the year before when it lies beyond this
 // many days (ordinals 19..23).
@@ -85,7 +85,8 @@ TDateTime solar_term_time(std::int32_t year, TSolarTerm term) {
       closest_difference = std::fabs(d);
     }
     // The sine of the unfolded difference, which sin_degrees reduces itself.
-    const TDateTime next = static_cast<TDateTime>(t + correction_gain_days * sin_degrees(lambda - p));
+    const TDateTime next =
+        static_cast<TDateTime>(t + correction_gain_days * sin_degrees(lambda - p));
     if (next == t) break;  // no representable step left
     t = next;
   }
