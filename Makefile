@@ -14,6 +14,10 @@ I686_BUILD ?= build-i686
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release -DLUMORA_WERROR=$(WERROR)
 CROSS_FLAGS := $(CMAKE_FLAGS) -DLUMORA_BUILD_BENCH=OFF
 TOOLCHAINS := $(CURDIR)/cmake/toolchains
+# Seconds a single test may take before ctest stops it (the targets' suites run under
+# emulation, several times slower than natively).
+TEST_TIMEOUT ?= 600
+CTEST := ctest -j $(JOBS) --timeout $(TEST_TIMEOUT) --output-on-failure
 
 .PHONY: test setup native armhf i686 tables-check bench run clean
 
@@ -29,21 +33,21 @@ tables-check:
 native:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	$(CTEST) --test-dir $(BUILD)
 
 # lumora: 32-bit ARM, double precision.
 armhf:
 	cmake -S . -B $(ARMHF_BUILD) $(CROSS_FLAGS) -DLUMORA_PRECISIONS=double \
 	    -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAINS)/armhf.cmake
 	cmake --build $(ARMHF_BUILD) -j $(JOBS)
-	ctest --test-dir $(ARMHF_BUILD) -j $(JOBS) --output-on-failure
+	$(CTEST) --test-dir $(ARMHF_BUILD)
 
 # lumora-i386: 32-bit x86, extended precision.
 i686:
 	cmake -S . -B $(I686_BUILD) $(CROSS_FLAGS) -DLUMORA_PRECISIONS=extended \
 	    -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAINS)/i686.cmake
 	cmake --build $(I686_BUILD) -j $(JOBS)
-	ctest --test-dir $(I686_BUILD) -j $(JOBS) --output-on-failure
+	$(CTEST) --test-dir $(I686_BUILD)
 
 bench: setup
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
