@@ -4,18 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "astro/moon/julian_day.hpp"
+#include "support/moments.h"
 #include "support/tolerance.h"
 
 namespace {
 using astro::real;
 using tolerance::minute;
 using tolerance::second;
-
-TDateTime moment(std::uint16_t year, std::uint16_t month, std::uint16_t day, int hour, int minute,
-                 double seconds) {
-  return moon::encode_date_with_calendar_switch(year, month, day) +
-         ((hour * 60 + minute) * 60 + seconds) / 86400;
-}
 
 TEST(PerigeeApogeeTime, PublishedApogeeOf1988) {
   // Meeus, Astronomical Algorithms, 2nd ed., example 50.a: k = -148.5, JDE 2447442.3543.

@@ -8,17 +8,11 @@
 
 #include "astro/moon/julian_day.hpp"
 #include "platform/errors.hpp"
+#include "support/moments.h"
 #include "support/tolerance.h"
 
 namespace {
 using tolerance::second;
-
-// The library's moment of a date and time of day.
-TDateTime moment(std::uint16_t year, std::uint16_t month, std::uint16_t day, int hour, int minute,
-                 double seconds) {
-  return moon::encode_date_with_calendar_switch(year, month, day) +
-         ((hour * 60 + minute) * 60 + seconds) / 86400;
-}
 
 TEST(PerihelionAphelionTime, CycleZeroIsTheMeanPerihelionOf2000) {
   // k = 0: JDE 2451547.507, taken as a Julian day.

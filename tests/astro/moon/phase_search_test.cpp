@@ -8,6 +8,7 @@
 #include "astro/errors.hpp"
 #include "astro/moon/julian_day.hpp"
 #include "astro/moon/moon_quantities.hpp"
+#include "support/moments.h"
 #include "support/tolerance.h"
 
 namespace {
@@ -17,12 +18,6 @@ using testing::StrEq;
 using testing::ThrowsMessage;
 using tolerance::minute;
 using tolerance::second;
-
-TDateTime moment(std::uint16_t year, std::uint16_t month, std::uint16_t day, int hour, int minute,
-                 double seconds) {
-  return moon::encode_date_with_calendar_switch(year, month, day) +
-         ((hour * 60 + minute) * 60 + seconds) / 86400;
-}
 
 // A full moon f that the probe 28 days before it finds exactly, as the searches'
 // probes do: phase_time(f - 28) == f.
