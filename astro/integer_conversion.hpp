@@ -21,9 +21,11 @@ inline void require_int64_range(real x) {
 }
 }  // namespace detail
 
-// x rounded to the nearest integer, halves to the even neighbour.
+// x rounded to the nearest integer, halves to the even neighbour: rint in the
+// rounding mode that the library always runs in (to nearest, ties to even). Unlike
+// nearbyint it may raise the inexact flag, which nothing reads, and costs far less.
 inline std::int64_t round_to_int64(real x) {
-  const real rounded = std::nearbyint(x);
+  const real rounded = std::rint(x);
   detail::require_int64_range(rounded);
   return static_cast<std::int64_t>(rounded);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <span>
+#include <typeinfo>
 
 #include "astro/angle_math.hpp"
 #include "astro/vsop/series_tables.hpp"
@@ -23,6 +24,41 @@ TVSOPEntry table_entry(const std::span<const TVSOPEntry> (&series)[6], std::int3
   const std::span<const TVSOPEntry> table = series[index];
   if (static_cast<std::size_t>(nr) >= table.size()) return zero_entry;
   return table[static_cast<std::size_t>(nr)];
+}
+
+// The powers of tau summed by Horner's rule, from the innermost bracket outwards, then
+// scaled by 1e-8.
+real combine_powers(const real (&S)[6], real tau) {
+  return (S[0] + tau * (S[1] + tau * (S[2] + tau * (S[3] + tau * (S[4] + tau * S[5]))))) *
+         REAL_C(1e-8);
+}
+
+// The tables that the accessors of planet return row for row, when its class is one of
+// the library's own planets; nullptr for any other class, whose accessors may differ
+// (a class of a caller's own derived from a planet goes through its accessors).
+const TVSOPSeriesSet* own_tables(const TVSOP& planet) {
+  const std::type_info& type = typeid(planet);
+  if (type == typeid(TVSOPEarth)) return &earth_series;
+  if (type == typeid(TVSOPJupiter)) return &jupiter_series;
+  return nullptr;
+}
+
+// sum_series over the tables themselves: the same rows in the same order, the same
+// operations, so the same bits, without an accessor call per row. The accessor loop
+// ends at the first term that is exactly 0, the one of the all-zero entry past the
+// last row unless a row's term is 0 first; that closing term is +0 for a finite tau,
+// and adding +0 leaves a sum that started at +0 unchanged, so it is not evaluated.
+real sum_tables(const std::span<const TVSOPEntry> (&series)[6], real tau) {
+  real S[6];
+  for (std::size_t p = 0; p < 6; ++p) {
+    S[p] = 0;
+    for (const TVSOPEntry& e : series[p]) {
+      const real term = e.A * std::cos(e.B + e.C * tau);
+      S[p] = S[p] + term;
+      if (term == 0) break;
+    }
+  }
+  return combine_powers(S, tau);
 }
 
 }  // namespace
@@ -51,15 +87,26 @@ real TVSOP::sum_series(TVSOPCalcFunc accessor) const {
       nr = nr + 1;
     } while (term != 0);
   }
-  return (S[0] + tau * (S[1] + tau * (S[2] + tau * (S[3] + tau * (S[4] + tau * S[5]))))) *
-         REAL_C(1e-8);
+  return combine_powers(S, tau);
 }
 
-real TVSOP::longitude_series() const { return sum_series({this, &TVSOP::longitude_term}); }
+real TVSOP::longitude_series() const {
+  if (const TVSOPSeriesSet* tables = own_tables(*this))
+    return sum_tables(tables->longitude, millennia_since_j2000());
+  return sum_series({this, &TVSOP::longitude_term});
+}
 
-real TVSOP::latitude_series() const { return sum_series({this, &TVSOP::latitude_term}); }
+real TVSOP::latitude_series() const {
+  if (const TVSOPSeriesSet* tables = own_tables(*this))
+    return sum_tables(tables->latitude, millennia_since_j2000());
+  return sum_series({this, &TVSOP::latitude_term});
+}
 
-real TVSOP::radius_series() const { return sum_series({this, &TVSOP::radius_term}); }
+real TVSOP::radius_series() const {
+  if (const TVSOPSeriesSet* tables = own_tables(*this))
+    return sum_tables(tables->radius, millennia_since_j2000());
+  return sum_series({this, &TVSOP::radius_term});
+}
 
 void TVSOP::fk5_correction(real& L, real& B) const {
   const real tau = millennia_since_j2000();

@@ -57,6 +57,10 @@ class TVSOP {
   // The value of one coordinate's series: the powers of tau summed by Horner's rule,
   // each series row by row in table order, scaled by 1e-8.
   real sum_series(TVSOPCalcFunc accessor) const;
+  // sum_series with the instance's own accessor. For TVSOPEarth and TVSOPJupiter
+  // themselves the tables are summed directly, row by row in the same order, with the
+  // same result bits and without an accessor call per row; any other class, one
+  // derived from a planet's class too, is summed through its accessors.
   real longitude_series() const;  // radians, not reduced
   real latitude_series() const;   // radians
   real radius_series() const;     // astronomical units

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "astro/moon/julian_day.hpp"
@@ -204,27 +205,44 @@ TEST(DatetimeToChineseDate, FirstAndLastCalendarYearsFail) {
       ThrowsMessage<EConvertError>(StrEq("Negative julian dates not supported")));
 }
 
-TEST(ChineseDateToDatetime, RoundTripOfEveryMonthOfALeapYear) {
-  // Every month start from the 2022 solstice month (2022-11-24) to the 2024 new year:
-  // the 13 months of the year that began on 2023-01-22 (leap month 2 among them), the
-  // months 11 and 12 before it and the next new year. Each month's first day comes
-  // back; the day before it is the last day of the month before, whose length it
-  // gives (so the other days of that month come back as well). The whole days of a
-  // few years would cost minutes in the extended build: each conversion refines
-  // dozens of solar positions.
-  int months = 0;
-  int leap_months = 0;
-  TDateTime previous_start = 0;
+// Every month start from the 2022 solstice month to the 2024 new year: the months 11
+// and 12 before the year that began on 2023-01-22, its 13 months (leap month 2 among
+// them) and the next new year.
+const TDateTime month_starts_2022_to_2024[] = {
+    date(2022, 11, 24), date(2022, 12, 23), date(2023, 1, 22), date(2023, 2, 20),
+    date(2023, 3, 22),  date(2023, 4, 20),  date(2023, 5, 19), date(2023, 6, 18),
+    date(2023, 7, 18),  date(2023, 8, 16),  date(2023, 9, 15), date(2023, 10, 15),
+    date(2023, 11, 13), date(2023, 12, 13), date(2024, 1, 11), date(2024, 2, 10),
+};
+const TDateTime leap_month_2_of_2023 = date(2023, 3, 22);
+
+// The months are checked two at a time, each pair a test of its own that runs beside
+// the others: a conversion refines dozens of solar positions, and the whole span
+// would take minutes in the extended build under emulation.
+constexpr std::size_t months_per_shard = 2;
+
+class ChineseMonthRoundTrip : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(ChineseMonthRoundTrip, FirstAndLastDaysOfEachMonthComeBack) {
+  // Each month starts at the next new moon after the one before (the first after the
+  // solstice month's new moon, 2022-11-24), its first day comes back, and the day
+  // before it is the last day of the month before, whose length it gives (so the other
+  // days of that month come back as well).
+  const std::size_t first = GetParam() * months_per_shard;
+  const auto& starts = month_starts_2022_to_2024;
   TChineseDate previous{};
-  for (TDateTime m = moon::next_chinese_month_start(date(2022, 11, 20)); m <= date(2024, 2, 10);
-       m = moon::next_chinese_month_start(m + 1)) {
+  if (first > 0) previous = moon::datetime_to_chinese_date(starts[first - 1]);
+  for (std::size_t i = first; i < first + months_per_shard && i < std::size(starts); ++i) {
+    const TDateTime m = starts[i];
     SCOPED_TRACE(date_text(m));
+    EXPECT_EQ(moon::next_chinese_month_start(i == 0 ? date(2022, 11, 20) : starts[i - 1] + 1), m);
     const TChineseDate first_day = moon::datetime_to_chinese_date(m);
     EXPECT_EQ(first_day.day, 1);
+    EXPECT_EQ(first_day.leap_month, m == leap_month_2_of_2023);
     EXPECT_EQ(moon::chinese_date_to_datetime(first_day), m);
-    if (months > 0) {
+    if (i > 0) {
       const TChineseDate last_day = moon::datetime_to_chinese_date(m - 1);
-      EXPECT_EQ(last_day.day, m - previous_start);
+      EXPECT_EQ(last_day.day, m - starts[i - 1]);
       EXPECT_GE(last_day.day, 29);
       EXPECT_LE(last_day.day, 30);
       EXPECT_EQ(last_day.month, previous.month);
@@ -232,14 +250,13 @@ TEST(ChineseDateToDatetime, RoundTripOfEveryMonthOfALeapYear) {
       EXPECT_EQ(last_day.year, previous.year);
       EXPECT_EQ(last_day.cycle, previous.cycle);
     }
-    ++months;
-    if (first_day.leap_month) ++leap_months;
-    previous_start = m;
     previous = first_day;
   }
-  EXPECT_EQ(months, 16);
-  EXPECT_EQ(leap_months, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(MonthsOfALeapYear, ChineseMonthRoundTrip,
+                         testing::Range(std::size_t{0},
+                                        std::size(month_starts_2022_to_2024) / months_per_shard));
 
 TEST(ChineseDateToDatetime, LeapMonth11Of2033) {
   const TChineseDate d = moon::datetime_to_chinese_date(date(2033, 12, 22) + 10);

@@ -44,21 +44,25 @@ TEST(PhaseSearch, OneSecondAfterAFullMoon) {
   EXPECT_NEAR(moon::phase_on_or_before(f + second, TMoonPhase::Fullmoon), f, 0.01 * second);
 }
 
-TEST(PhaseSearch, EveryPhaseBracketsTheMoment) {
+// One test per phase, so that the eight run beside each other: under emulation of the
+// extended type the whole year of searches takes over a minute.
+class PhaseSearchOfEachPhase : public testing::TestWithParam<int> {};
+
+TEST_P(PhaseSearchOfEachPhase, BracketsTheMoment) {
+  const auto phase = static_cast<TMoonPhase>(GetParam());
   for (TDateTime t = moment(2000, 1, 1, 0, 0, 0); t < moment(2001, 1, 1, 0, 0, 0); t += 17.3) {
-    for (int ordinal = 0; ordinal < 8; ++ordinal) {
-      SCOPED_TRACE(testing::Message() << t << " phase " << ordinal);
-      const auto phase = static_cast<TMoonPhase>(ordinal);
-      const TDateTime before = moon::phase_on_or_before(t, phase);
-      const TDateTime after = moon::phase_on_or_after(t, phase);
-      EXPECT_LE(before, t);
-      EXPECT_GE(after, t);
-      // Consecutive occurrences: no lunation is skipped.
-      EXPECT_GT(after - before, 29.2);
-      EXPECT_LT(after - before, 29.9);
-    }
+    SCOPED_TRACE(testing::Message() << t);
+    const TDateTime before = moon::phase_on_or_before(t, phase);
+    const TDateTime after = moon::phase_on_or_after(t, phase);
+    EXPECT_LE(before, t);
+    EXPECT_GE(after, t);
+    // Consecutive occurrences: no lunation is skipped.
+    EXPECT_GT(after - before, 29.2);
+    EXPECT_LT(after - before, 29.9);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryPhase, PhaseSearchOfEachPhase, testing::Range(0, 8));
 
 TEST(PhaseSearch, NoPhaseOutsideTheEight) {
   const auto impossible = ThrowsMessage<E_OutOfAlgorithmRange>(StrEq("No TDateTime possible"));
