@@ -161,6 +161,27 @@ TEST(TVSOP, EachSeriesEndsAtItsFirstZeroTerm) {
   EXPECT_EQ(earth.calls, (std::array<int, 6>{185, 100, 50, 12, 6, 1}));  // power 5: one zero entry
 }
 
+// The planets' own series are summed from their tables directly; summed through the
+// accessors they give the same bits, at dates over the whole range of years.
+template <class Planet>
+void expect_direct_sums_equal_accessor_sums() {
+  Planet planet;
+  for (int i = 0; i < 40; ++i) {
+    const TDateTime date = -693000.0 + 75000.3 * i;  // years 2 to 8000
+    SCOPED_TRACE(date);
+    planet.set_date(date);
+    EXPECT_EQ(planet.longitude_series(),
+              planet.sum_series({&planet, &vsop::TVSOP::longitude_term}));
+    EXPECT_EQ(planet.latitude_series(), planet.sum_series({&planet, &vsop::TVSOP::latitude_term}));
+    EXPECT_EQ(planet.radius_series(), planet.sum_series({&planet, &vsop::TVSOP::radius_term}));
+  }
+}
+
+TEST(TVSOP, DirectSumsOfThePlanetsEqualTheirAccessorSums) {
+  expect_direct_sums_equal_accessor_sums<vsop::TVSOPEarth>();
+  expect_direct_sums_equal_accessor_sums<vsop::TVSOPJupiter>();
+}
+
 // A planet whose series fail, counting its live instances.
 int live_instances = 0;
 class TFailingPlanet : public vsop::TVSOPEarth {
