@@ -7,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -15,8 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -24,8 +28,10 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "astro/real.hpp"
@@ -286,6 +292,9 @@ class TChild {
     if (pid_ > 0) finish();
   }
 
+  // Ends the program at once, wherever it is.
+  void kill() { ::kill(pid_, SIGKILL); }
+
   // Reads both streams to their end and waits for the program.
   TRunResult finish() {
     TRunResult result;
@@ -537,6 +546,77 @@ TEST_P(BulletinProgram, PrefixWithoutSeparatorIsJoinedDirectly) {
   EXPECT_FALSE(std::filesystem::exists(bulletin_path()));
   expect_bulletin(dir_ / "artlumora.ans", expected_frame(prefix() + "art", leap_year_noon),
                   leap_year_noon);
+}
+
+// A directory whose path leaves just room for the longest frame name within PATH_MAX:
+// the frames are found and the bulletin is written and replaced.
+TEST_P(BulletinProgram, LongDirectoryTakesTheBulletin) {
+  const std::string long_prefix =
+      test_support::make_long_directory(dir_.path(), PATH_MAX - 1 - std::strlen("360.png.asc"));
+  ASSERT_EQ(long_prefix.size(), 4084u);
+  copy_sample_frames(long_prefix.substr(0, long_prefix.size() - 1));
+  TRunOptions options;
+  options.argument = long_prefix;
+  for (int run = 0; run < 2; ++run) expect_success(run_program(options));
+  expect_bulletin(long_prefix + bulletin_name, expected_frame(long_prefix, leap_year_noon),
+                  leap_year_noon);
+  EXPECT_EQ(TScratchDir::entries_of(long_prefix).size(), 361u + 1u);
+}
+
+// Runs killed (SIGKILL) at random instants, with and without an earlier bulletin: after
+// each kill the bulletin is absent when there was none, the earlier one byte for byte,
+// or the complete new one, never empty or partial; the next run that completes leaves
+// no temporary file behind.
+TEST_P(BulletinProgram, KilledRunsLeaveTheEarlierOrTheCompleteBulletin) {
+  copy_sample_frames(dir_.path());
+  const std::string complete = text_of(expected_frame(prefix(), leap_year_noon)) +
+                               text_of(expected_sections(leap_year_noon));
+  TRunOptions options;
+  options.argument = prefix();
+  // The kills fall within the shortest of a few complete runs.
+  auto shortest_run = std::chrono::steady_clock::duration::max();
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    expect_success(run_program(options));
+    shortest_run = std::min(shortest_run, std::chrono::steady_clock::now() - start);
+  }
+  const auto shortest_us = std::chrono::duration_cast<std::chrono::microseconds>(shortest_run);
+  std::mt19937 random(20240305);
+  std::uniform_int_distribution<long> delay_us(0, shortest_us.count());
+  constexpr int kills_per_case = 150;
+
+  for (const bool with_earlier : {false, true}) {
+    SCOPED_TRACE(with_earlier ? "with an earlier bulletin" : "without an earlier bulletin");
+    int killed = 0, killed_after_rename = 0, with_temporary = 0, failures = 0;
+    for (int kill = 0; kill < kills_per_case && failures < 5; ++kill) {
+      if (with_earlier)
+        write_file(bulletin_path(), earlier_bulletin);
+      else
+        std::filesystem::remove(bulletin_path());
+      TChild child(options);
+      std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+      child.kill();
+      const TRunResult result = child.finish();
+      const bool was_killed = result.status == 1000 + SIGKILL;
+      killed += was_killed;
+      const bool exists = std::filesystem::exists(bulletin_path());
+      const std::string content = exists ? read_file(bulletin_path()) : "";
+      const bool earlier_state = with_earlier ? exists && content == earlier_bulletin : !exists;
+      if (!earlier_state && !(exists && content == complete)) {
+        ADD_FAILURE() << "kill " << kill << " (status " << result.status << "): the bulletin is "
+                      << (exists ? std::to_string(content.size()) + " bytes" : "absent");
+        ++failures;
+      }
+      killed_after_rename += was_killed && exists && content == complete;
+      with_temporary += dir_.entries().size() > 361u + (exists ? 1u : 0u);
+    }
+    EXPECT_GT(killed, 0);
+    std::printf("%d runs killed, %d of them after the rename; a temporary file after %d kills\n",
+                killed, killed_after_rename, with_temporary);
+    expect_success(run_program(options));
+    EXPECT_EQ(read_file(bulletin_path()), complete);
+    EXPECT_EQ(dir_.entries().size(), 361u + 1u);
+  }
 }
 
 // Two runs on one directory at once: each completes or meets the other's lock, at
