@@ -43,13 +43,13 @@ TTextLines load_lines(const std::string& path);
 // takes an exclusive advisory lock on it without waiting. It then removes the temporary
 // files that killed saves of the same path left and nobody holds a lock on, writes the
 // text to a new file in the same directory, syncs it to disk, renames it over the name
-// and syncs the directory, so that a finished save survives a power cut. The new file
-// has no name until it is complete where the kernel and the file system allow it
-// (O_TMPFILE); elsewhere it is made under a short temporary name from the start
-// (platform::temporary_name: ".<name>.<0..15>.tmp"). It gets 0666 limited by the umask,
-// and when it replaces a file, that file's permission bits and, when the process may,
-// its owner and group. It is locked before it has any name, so that the lock stays on
-// whatever path names until the save ends.
+// and syncs the directory (where the process may read it), so that a finished save
+// survives a power cut. The new file has no name until it is complete where the kernel
+// and the file system allow it (O_TMPFILE); elsewhere it is made under a short
+// temporary name from the start (platform::temporary_name: ".<name>.<0..15>.tmp"). It
+// gets 0666 limited by the umask, and when it replaces a file, that file's permission
+// bits and, when the process may, its owner and group. It is locked before it has any
+// name, so that the lock stays on whatever path names until the save ends.
 //
 // Two saves at once: where the file exists, a save that meets the other's lock fails
 // and the other completes; where it does not, both complete and the later rename

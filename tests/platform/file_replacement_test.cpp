@@ -7,9 +7,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/posix_fixtures.h"
+
+namespace platform {
+// Test names and messages show the method's name.
+const char* method_name(TReplacementMethod method) {
+  return method == TReplacementMethod::named_from_start ? "NamedFromStart" : "UnnamedUntilComplete";
+}
+void PrintTo(TReplacementMethod method, std::ostream* out) { *out << method_name(method); }
+}  // namespace platform
 
 namespace {
 using platform::TReplacementFile;
@@ -135,9 +144,7 @@ TEST_P(ReplacementFile, TakenTemporaryNamesArePassedOver) {
 
 INSTANTIATE_TEST_SUITE_P(Method, ReplacementFile, testing::ValuesIn(both_methods),
                          [](const testing::TestParamInfo<TReplacementMethod>& info) {
-                           return info.param == TReplacementMethod::named_from_start
-                                      ? std::string("NamedFromStart")
-                                      : std::string("UnnamedUntilComplete");
+                           return std::string(platform::method_name(info.param));
                          });
 
 }  // namespace
