@@ -39,6 +39,10 @@ TDateTime encode_date(std::uint16_t year, std::uint16_t month, std::uint16_t day
   return static_cast<TDateTime>((sys_days{date} - day_zero).count());
 }
 
+TDateTime compose_date_time(TDateTime date, double fraction) {
+  return date < 0 ? date - fraction : date + fraction;
+}
+
 TDate decode_date(TDateTime t) {
   const std::chrono::year_month_day date{day_of(t)};
   return {static_cast<std::uint16_t>(static_cast<int>(date.year())),

@@ -24,6 +24,13 @@ struct TTimeOfDay {
 // Fails with EConvertError "<y>-<m>-<d> is not a valid date specification".
 TDateTime encode_date(std::uint16_t year, std::uint16_t month, std::uint16_t day);
 
+// The TDateTime of a day and a time of day: date is a whole value (as encode_date gives)
+// and fraction the part of the day gone, 0 up to 1. From 1899-12-30 on that is
+// date + fraction; before it, date - fraction, so that the whole part stays the day and
+// the fraction's absolute value is the time of day (1899-12-29 18:00 is -1.75), and
+// decode_date and decode_time give the day and the time back.
+TDateTime compose_date_time(TDateTime date, double fraction);
+
 // The Gregorian date of the day that holds t (whole part towards zero), from
 // 0001-01-01 to 9999-12-31. Fails with EConvertError outside that range.
 TDate decode_date(TDateTime t);

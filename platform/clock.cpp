@@ -38,10 +38,11 @@ timespec system_clock_now() {
 
 TDateTime local_date_time(std::int64_t unix_seconds, long nanoseconds) {
   const std::tm fields = local_fields(unix_seconds);
-  // 0..86400999 (a leap second reads as second 60)
+  // 0..86400999 (a leap second, which the time-zone data has only from 1972 on, reads as
+  // second 60)
   const long ms_of_day = ((fields.tm_hour * 60L + fields.tm_min) * 60L + fields.tm_sec) * 1000L +
                          nanoseconds / 1'000'000;
-  return date_of(fields) + static_cast<double>(ms_of_day) / ms_per_day;
+  return compose_date_time(date_of(fields), static_cast<double>(ms_of_day) / ms_per_day);
 }
 
 TDateTime now() {

@@ -18,8 +18,10 @@ TDateTime now();
 TDateTime today();
 
 // The local date and time, to the millisecond (truncated), of the moment unix_seconds
-// + nanoseconds / 1e9 after 1970-01-01 00:00 UTC; nanoseconds 0..999999999. Moments
-// after 2038 need no 64-bit time of the target's C library.
+// + nanoseconds / 1e9 after 1970-01-01 00:00 UTC; nanoseconds 0..999999999. The day and
+// the time of day are joined by compose_date_time, so that before 1899-12-30 the value
+// is the day minus the time of day. Moments after 2038 need no 64-bit time of the
+// target's C library.
 TDateTime local_date_time(std::int64_t unix_seconds, long nanoseconds);
 
 }  // namespace platform

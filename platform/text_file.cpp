@@ -13,57 +13,13 @@
 #include <cerrno>
 
 #include "platform/errors.hpp"
+#include "platform/file_replacement.hpp"
 
 namespace platform {
 namespace {
 
 // Bytes asked for by each read of a load.
 constexpr std::size_t read_piece_size = 64 * 1024;
-
-// Names tried for the replacement file before the save gives up.
-constexpr int temporary_name_attempts = 100;
-
-// An open file descriptor, closed when it goes out of scope (which releases its flock).
-class TFileDescriptor {
- public:
-  explicit TFileDescriptor(int fd = -1) : fd_(fd) {}
-  ~TFileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
-// A directory entry that the save made, removed again when the save does not keep it.
-// It is removed only while the name still leads to the file made, so that a file that
-// another process has meanwhile put under the same name stays.
-class TProvisionalEntry {
- public:
-  TProvisionalEntry(std::string path, const struct stat& made, bool active)
-      : path_(std::move(path)), device_(made.st_dev), inode_(made.st_ino), active_(active) {}
-  ~TProvisionalEntry() {
-    struct stat now {};
-    if (active_ && ::stat(path_.c_str(), &now) == 0 && now.st_dev == device_ &&
-        now.st_ino == inode_)
-      ::unlink(path_.c_str());
-  }
-  TProvisionalEntry(const TProvisionalEntry&) = delete;
-  TProvisionalEntry& operator=(const TProvisionalEntry&) = delete;
-
-  void keep() { active_ = false; }
-
- private:
-  std::string path_;
-  dev_t device_;
-  ino_t inode_;
-  bool active_;
-};
 
 [[noreturn]] void fail_open(const std::string& path) {
   throw EFOpenError("Unable to open file \"" + path + "\"");
@@ -89,36 +45,11 @@ std::string read_content(int fd) {
   return content;
 }
 
-// Opens path for writing without truncating it, creating it (0666 limited by the umask)
-// when it is missing. created tells whether this call made it. -1 when it cannot.
-int open_for_replacing(const std::string& path, bool& created) {
-  // Two rounds: the name may vanish between the exclusive create and the plain open.
-  for (int round = 0; round < 2; ++round) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      created = true;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd >= 0 || errno != ENOENT) {
-      created = false;
-      return fd;
-    }
-  }
-  return -1;
-}
-
-// Creates a new empty file beside path, under a name no other entry has, for the
-// replacement text. -1 when it cannot.
-int create_replacement(const std::string& path, std::string& replacement_path) {
-  const std::string stem = path + "." + std::to_string(::getpid()) + ".";
-  for (int attempt = 0; attempt < temporary_name_attempts; ++attempt) {
-    replacement_path = stem + std::to_string(attempt) + ".tmp";
-    const int fd = ::open(replacement_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+// Whether name in the directory is an entry of any kind (a symbolic link is not
+// followed).
+bool entry_exists(int directory_fd, const std::string& name) {
+  struct stat status {};
+  return ::fstatat(directory_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Gives the replacement the owner and group (where the process may) and the permission
@@ -183,43 +114,38 @@ void save_lines(const TTextLines& lines, const std::string& path, TWritePolicy p
   }
   ignore_file_size_signal();
 
-  // The file at path, locked: a concurrent save that meets the lock fails.
-  bool created = false;
-  const TFileDescriptor target(open_for_replacing(path, created));
-  if (!target.valid()) fail_create(path);
-  struct stat target_status {};
-  if (::fstat(target.get(), &target_status) != 0) fail_create(path);
-  TProvisionalEntry made_target(path, target_status, created);
-  if (::flock(target.get(), LOCK_EX | LOCK_NB) != 0) fail_create(path);
+  const TPathParts parts = split_path(path);
+  if (parts.name.empty()) fail_create(path);
+  const TFileDescriptor directory(open_directory(parts.directory));
+  if (!directory.valid()) fail_create(path);
 
-  if (!S_ISREG(target_status.st_mode)) {
-    write_text(target.get(), text, policy);
-    made_target.keep();
-    return;
-  }
-
-  // The replacement, complete and on disk before it takes the name. It is locked
-  // first (which nobody else can refuse, as nobody else knows it), so that after the
-  // rename the name stays locked until the save ends.
-  std::string replacement_path;
-  const TFileDescriptor replacement(create_replacement(path, replacement_path));
-  if (!replacement.valid()) fail_create(path);
-  struct stat replacement_status {};
-  if (::fstat(replacement.get(), &replacement_status) != 0) {
-    ::unlink(replacement_path.c_str());
+  // The earlier file, locked: a concurrent save that meets the lock fails. A missing
+  // file is not created: its name appears only with the complete text.
+  const TFileDescriptor earlier(
+      ::openat(directory.get(), parts.name.c_str(), O_WRONLY | O_CLOEXEC));
+  const int open_error = earlier.valid() ? 0 : errno;
+  struct stat earlier_status {};
+  if (earlier.valid()) {
+    if (::fstat(earlier.get(), &earlier_status) != 0 ||
+        ::flock(earlier.get(), LOCK_EX | LOCK_NB) != 0)
+      fail_create(path);
+    if (!S_ISREG(earlier_status.st_mode)) {
+      write_text(earlier.get(), text, policy);
+      return;
+    }
+  } else if (open_error != ENOENT || entry_exists(directory.get(), parts.name)) {
     fail_create(path);
   }
-  TProvisionalEntry made_replacement(replacement_path, replacement_status, true);
-  if (::flock(replacement.get(), LOCK_EX | LOCK_NB) != 0) {
-    // Without the lock the replacement is still written whole; only the window after
-    // the rename is unguarded.
-  }
-  carry_attributes(replacement.get(), target_status);
-  write_text(replacement.get(), text, policy);
-  if (::fsync(replacement.get()) != 0) fail_write();
-  if (::rename(replacement_path.c_str(), path.c_str()) != 0) fail_create(path);
-  made_replacement.keep();
-  made_target.keep();
+
+  // The replacement, complete and on disk before it takes the name.
+  remove_stale_temporaries(directory.get(), parts.name);
+  TReplacementFile replacement(directory.get(), parts.name);
+  if (!replacement.create()) fail_create(path);
+  if (earlier.valid()) carry_attributes(replacement.fd(), earlier_status);
+  write_text(replacement.fd(), text, policy);
+  if (::fsync(replacement.fd()) != 0) fail_write();
+  if (!replacement.put_in_place()) fail_create(path);
+  if (!sync_directory(directory.get())) fail_write();
 }
 
 bool file_exists(const std::string& path) {

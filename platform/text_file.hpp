@@ -33,25 +33,38 @@ TTextLines load_lines(const std::string& path);
 
 // Saves lines as a text file: every line followed by LF, the last one too.
 //
-// The file at path is replaced as a whole or not at all. The save opens path (creating
-// it, with 0666 limited by the umask, when it is missing) and takes an exclusive
-// advisory lock on it without waiting; it then writes the text to a new file in the
-// same directory, syncs it to disk and renames it over path. The new file carries the
-// permission bits, and when the process may, the owner and group, of the file it
-// replaces. The new file is locked before the rename, so the lock stays on whatever
-// path names until the save ends.
+// The file at path is replaced as a whole or not at all: at every instant path names
+// the earlier file (or nothing, when there was none) or the complete new one, never an
+// empty or a partial one. The save works relative to path's directory (all before the
+// last '/'; the working directory when there is none), so that only the file's own name
+// must fit NAME_MAX and any path that can be opened can be replaced.
 //
-// Two saves at once: a save that meets the other's lock fails; the other completes.
-// Either way path holds the complete text of one of them, and a reader never sees a
-// partial text.
+// The save opens the earlier file for writing, without creating or truncating it, and
+// takes an exclusive advisory lock on it without waiting. It then removes the temporary
+// files that killed saves of the same path left and nobody holds a lock on, writes the
+// text to a new file in the same directory, syncs it to disk, renames it over the name
+// and syncs the directory (where the process may read it), so that a finished save
+// survives a power cut. The new file has no name until it is complete where the kernel
+// and the file system allow it (O_TMPFILE); elsewhere it is made under a short
+// temporary name from the start (platform::temporary_name: ".<name>.<0..15>.tmp"). It
+// gets 0666 limited by the umask, and when it replaces a file, that file's permission
+// bits and, when the process may, its owner and group. It is locked before it has any
+// name, so that the lock stays on whatever path names until the save ends.
 //
-// Failures (each leaves the earlier file byte for byte as it was, a file that the save
-// had to create removed again, and no temporary file behind):
-//   EFCreateError "Unable to create file "<path>"": path cannot be opened for writing,
-//     another process holds a lock on it, the new file cannot be created in its
+// Two saves at once: where the file exists, a save that meets the other's lock fails
+// and the other completes; where it does not, both complete and the later rename
+// stands. Either way path holds the complete text of one of them, and a reader never
+// sees a partial text.
+//
+// Failures (each leaves the earlier file byte for byte as it was, or no file under the
+// name when there was none, and no temporary file behind):
+//   EFCreateError "Unable to create file "<path>"": the directory cannot be opened, path
+//     exists but cannot be opened for writing (a symbolic link that leads nowhere
+//     included), another process holds a lock on it, the new file cannot be made in the
 //     directory, or the rename fails;
-//   EWriteError "Stream write error": the text is not stored whole under the policy,
-//     or the sync fails.
+//   EWriteError "Stream write error": the text is not stored whole under the policy, or
+//     the sync of the new file fails. A failed sync of the directory fails the same way,
+//     after the rename: the new text is then in place but may not survive a power cut.
 // A write past the process's file-size limit fails like any short write: the save
 // ignores SIGXFSZ unless the program has installed a handler for it.
 //

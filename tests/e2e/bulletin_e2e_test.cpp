@@ -7,15 +7,20 @@
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,8 +28,10 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "astro/real.hpp"
@@ -79,6 +86,15 @@ constexpr TMoment common_year_tokyo{"2023-09-16 18:00:00", "Asia/Tokyo", 2023, 9
 constexpr TMoment leap_year_end{"2024-12-31 20:00:00", "UTC", 2024, 12, 31, 20, 0};
 // Easter is out of the algorithm's range from 2400 on.
 constexpr TMoment year_2400{"2400-03-05 12:00:00", "UTC", 2400, 3, 5, 12, 0};
+// Before 1899-12-30 a moment is its day minus the time of day: 18:00 on the day before,
+// in UTC and in Tokyo (9 hours ahead since 1888).
+constexpr TMoment day_before_day_zero{"1899-12-29 18:00:00", "UTC", 1899, 12, 29, 18, 0};
+constexpr TMoment day_before_day_zero_tokyo{
+    "1899-12-29 09:00:00", "Asia/Tokyo", 1899, 12, 29, 18, 0};
+// A leap year of the Gregorian calendar extended backwards, in UTC and in Tokyo, whose
+// local mean time (9:18:59 ahead) was in force then.
+constexpr TMoment year_1600{"1600-03-01 12:00:00", "UTC", 1600, 3, 1, 12, 0};
+constexpr TMoment year_1600_tokyo{"1600-03-01 02:41:01", "Asia/Tokyo", 1600, 3, 1, 12, 0};
 
 // Seconds since 1970-01-01 00:00 UTC of the moment.
 std::time_t epoch_seconds(const TMoment& moment) {
@@ -87,12 +103,35 @@ std::time_t epoch_seconds(const TMoment& moment) {
   return ::timegm(&fields);
 }
 
-// The local moment as the program's clock gives it: the date plus the milliseconds of
+// The local wall-clock time of the moment in its zone, "YYYY-MM-DD hh:mm:ss".
+std::string local_wall_clock(const TMoment& moment) {
+  const std::time_t seconds = epoch_seconds(moment);
+  const char* old_zone = std::getenv("TZ");
+  const std::optional<std::string> saved =
+      old_zone ? std::optional<std::string>(old_zone) : std::nullopt;
+  ::setenv("TZ", moment.zone, 1);
+  ::tzset();
+  std::tm fields{};
+  char text[32] = "";
+  if (::localtime_r(&seconds, &fields) != nullptr)
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
+  // The wall-clock time must name the moment alone (no hour that a clock change repeats).
+  fields.tm_isdst = -1;
+  if (std::mktime(&fields) != seconds) text[0] = '\0';
+  if (saved)
+    ::setenv("TZ", saved->c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
+  return text;
+}
+
+// The local moment as the program's clock gives it: the date and the milliseconds of
 // the day over a day's milliseconds (the frozen clock stands on a whole minute).
 TDateTime local_now(const TMoment& moment) {
   const long ms_of_day = (moment.hour * 60L + moment.minute) * 60'000L;
-  return platform::encode_date(moment.year, moment.month, moment.day) +
-         static_cast<double>(ms_of_day) / 86'400'000;
+  return platform::compose_date_time(platform::encode_date(moment.year, moment.month, moment.day),
+                                     static_cast<double>(ms_of_day) / 86'400'000);
 }
 
 TDateTime local_today(const TMoment& moment) {
@@ -193,12 +232,16 @@ class TChild {
         options.unprivileged ? program_for_everyone() : this_deliverable.path;
     std::vector<std::string> arguments{program};
     if (options.argument) arguments.push_back(*options.argument);
+    const std::string wall_clock = local_wall_clock(options.moment);
+    if (wall_clock.empty())
+      throw std::runtime_error(std::string("no single local time for ") + options.moment.utc);
     const std::vector<std::string> environment{
         std::string("TZ=") + options.moment.zone,
         "LD_PRELOAD=" + faketime_library,
-        // A plain timestamp (no "@") freezes the clock; %s reads it as a UTC instant.
-        "FAKETIME_FMT=%s",
-        "FAKETIME=" + std::to_string(epoch_seconds(options.moment)),
+        // A date and time without "@" freezes the clock. libfaketime reads it as local
+        // time of TZ (a count of seconds cannot go before 1970: a leading '-' would make
+        // it an offset from the real clock).
+        "FAKETIME=" + wall_clock,
         "PATH=/usr/bin:/bin",
         "LC_ALL=C",
     };
@@ -248,6 +291,9 @@ class TChild {
   ~TChild() {
     if (pid_ > 0) finish();
   }
+
+  // Ends the program at once, wherever it is.
+  void kill() { ::kill(pid_, SIGKILL); }
 
   // Reads both streams to their end and waits for the program.
   TRunResult finish() {
@@ -391,7 +437,9 @@ class BulletinProgram : public testing::TestWithParam<TDeliverable> {
 
 TEST_P(BulletinProgram, WritesTheBulletinOfTheMomentByteForByte) {
   copy_sample_frames(dir_.path());
-  for (const TMoment& moment : {leap_year_noon, common_year_tokyo, leap_year_end}) {
+  for (const TMoment& moment :
+       {leap_year_noon, common_year_tokyo, leap_year_end, day_before_day_zero,
+        day_before_day_zero_tokyo, year_1600, year_1600_tokyo}) {
     SCOPED_TRACE(testing::Message() << moment.utc << " UTC in " << moment.zone);
     write_file(bulletin_path(), earlier_bulletin);
     TRunOptions options;
@@ -405,20 +453,28 @@ TEST_P(BulletinProgram, WritesTheBulletinOfTheMomentByteForByte) {
   EXPECT_EQ(dir_.entries().size(), 361u + 1u);  // the frames and the bulletin, no leftovers
 }
 
-// The Today lines in the local calendar, written out by hand for three moments.
+// The Today lines in the local calendar, written out by hand. Before 1899-12-30 the
+// fraction of a negative moment is the time of day, not a step towards day 0: the lines
+// show the local day, and the frame is the one of the clock's value.
 TEST_P(BulletinProgram, TodayLinesFollowTheLocalDate) {
   copy_sample_frames(dir_.path());
   struct TTodayCase {
     TMoment moment;
     std::string date_line, week_day, month_day, year_day;
+    std::optional<int> frame_step;
   };
   const std::string leap_colour = GetParam().report_on_stderr ? "|15" : "|08";
+  const std::string day_1600 = "|08Today is : " + leap_colour + "1-3-00 [ |07Leap Year|08 ]";
   const TTodayCase cases[] = {
       {leap_year_noon, "|08Today is : " + leap_colour + "5-3-24 [ |07Leap Year|08 ]", "3", "5",
-       "65"},
-      {common_year_tokyo, "|08Today is : |1517-9-23", "1", "17", "260"},
+       "65", std::nullopt},
+      {common_year_tokyo, "|08Today is : |1517-9-23", "1", "17", "260", std::nullopt},
       {leap_year_end, "|08Today is : " + leap_colour + "31-12-24 [ |07Leap Year|08 ]", "3", "31",
-       "366"},
+       "366", std::nullopt},
+      {day_before_day_zero, "|08Today is : |1529-12-99", "6", "29", "363", 305},
+      {day_before_day_zero_tokyo, "|08Today is : |1529-12-99", "6", "29", "363", 305},
+      {year_1600, day_1600, "4", "1", "61", 185},
+      {year_1600_tokyo, day_1600, "4", "1", "61", 185},
   };
   for (const TTodayCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.moment.utc << " UTC in " << c.moment.zone);
@@ -426,6 +482,9 @@ TEST_P(BulletinProgram, TodayLinesFollowTheLocalDate) {
     options.argument = prefix();
     options.moment = c.moment;
     expect_success(run_program(options));
+    if (c.frame_step) {
+      EXPECT_EQ(first_frame_name(c.moment), std::to_string(*c.frame_step) + ".png.asc");
+    }
     const std::vector<std::string> lines = split_at_lf(read_file(bulletin_path()));
     ASSERT_EQ(lines.size(), 20u + 28u);
     EXPECT_EQ(lines[20 + 3], c.date_line);
@@ -487,6 +546,77 @@ TEST_P(BulletinProgram, PrefixWithoutSeparatorIsJoinedDirectly) {
   EXPECT_FALSE(std::filesystem::exists(bulletin_path()));
   expect_bulletin(dir_ / "artlumora.ans", expected_frame(prefix() + "art", leap_year_noon),
                   leap_year_noon);
+}
+
+// A directory whose path leaves just room for the longest frame name within PATH_MAX:
+// the frames are found and the bulletin is written and replaced.
+TEST_P(BulletinProgram, LongDirectoryTakesTheBulletin) {
+  const std::string long_prefix =
+      test_support::make_long_directory(dir_.path(), PATH_MAX - 1 - std::strlen("360.png.asc"));
+  ASSERT_EQ(long_prefix.size(), 4084u);
+  copy_sample_frames(long_prefix.substr(0, long_prefix.size() - 1));
+  TRunOptions options;
+  options.argument = long_prefix;
+  for (int run = 0; run < 2; ++run) expect_success(run_program(options));
+  expect_bulletin(long_prefix + bulletin_name, expected_frame(long_prefix, leap_year_noon),
+                  leap_year_noon);
+  EXPECT_EQ(TScratchDir::entries_of(long_prefix).size(), 361u + 1u);
+}
+
+// Runs killed (SIGKILL) at random instants, with and without an earlier bulletin: after
+// each kill the bulletin is absent when there was none, the earlier one byte for byte,
+// or the complete new one, never empty or partial; the next run that completes leaves
+// no temporary file behind.
+TEST_P(BulletinProgram, KilledRunsLeaveTheEarlierOrTheCompleteBulletin) {
+  copy_sample_frames(dir_.path());
+  const std::string complete = text_of(expected_frame(prefix(), leap_year_noon)) +
+                               text_of(expected_sections(leap_year_noon));
+  TRunOptions options;
+  options.argument = prefix();
+  // The kills fall within the shortest of a few complete runs.
+  auto shortest_run = std::chrono::steady_clock::duration::max();
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    expect_success(run_program(options));
+    shortest_run = std::min(shortest_run, std::chrono::steady_clock::now() - start);
+  }
+  const auto shortest_us = std::chrono::duration_cast<std::chrono::microseconds>(shortest_run);
+  std::mt19937 random(20240305);
+  std::uniform_int_distribution<long> delay_us(0, shortest_us.count());
+  constexpr int kills_per_case = 150;
+
+  for (const bool with_earlier : {false, true}) {
+    SCOPED_TRACE(with_earlier ? "with an earlier bulletin" : "without an earlier bulletin");
+    int killed = 0, killed_after_rename = 0, with_temporary = 0, failures = 0;
+    for (int kill = 0; kill < kills_per_case && failures < 5; ++kill) {
+      if (with_earlier)
+        write_file(bulletin_path(), earlier_bulletin);
+      else
+        std::filesystem::remove(bulletin_path());
+      TChild child(options);
+      std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+      child.kill();
+      const TRunResult result = child.finish();
+      const bool was_killed = result.status == 1000 + SIGKILL;
+      killed += was_killed;
+      const bool exists = std::filesystem::exists(bulletin_path());
+      const std::string content = exists ? read_file(bulletin_path()) : "";
+      const bool earlier_state = with_earlier ? exists && content == earlier_bulletin : !exists;
+      if (!earlier_state && !(exists && content == complete)) {
+        ADD_FAILURE() << "kill " << kill << " (status " << result.status << "): the bulletin is "
+                      << (exists ? std::to_string(content.size()) + " bytes" : "absent");
+        ++failures;
+      }
+      killed_after_rename += was_killed && exists && content == complete;
+      with_temporary += dir_.entries().size() > 361u + (exists ? 1u : 0u);
+    }
+    EXPECT_GT(killed, 0);
+    std::printf("%d runs killed, %d of them after the rename; a temporary file after %d kills\n",
+                killed, killed_after_rename, with_temporary);
+    expect_success(run_program(options));
+    EXPECT_EQ(read_file(bulletin_path()), complete);
+    EXPECT_EQ(dir_.entries().size(), 361u + 1u);
+  }
 }
 
 // Two runs on one directory at once: each completes or meets the other's lock, at

@@ -85,6 +85,33 @@ TEST(Clock, LocalDateTimeOfAFixedMoment) {
   }
 }
 
+// Before 1899-12-30 the local moment is the day minus the time of day, in universal
+// time and in a zone east of Greenwich; 1899-12-30 00:00 is the edge.
+TEST(Clock, LocalDateTimeBeforeDayZero) {
+  constexpr std::int64_t hour = 3600;
+  const struct {
+    const char* tz;
+    std::int64_t seconds;
+    long nanoseconds;
+    TDateTime expected;
+  } cases[] = {
+      {"UTC0", -2'209'183'200, 0, -1.75},                // 1899-12-29 18:00
+      {"<+09>-9", -2'209'183'200 - 9 * hour, 0, -1.75},  // the same local time
+      {"UTC0", -2'209'161'600, 0, 0},                    // 1899-12-30 00:00
+      {"<+09>-9", -2'209'161'600 - 9 * hour, 0, 0},
+      {"UTC0", -2'209'248'000, 0, -1},  // 1899-12-29 00:00
+      {"UTC0", -2'209'161'601, 999'999'999, -1 - 86'399'999 / 86'400'000.0},
+      {"UTC0", -11'670'868'800, 0, -109'511.5},  // 1600-03-01 12:00
+      {"<+09>-9", -11'670'868'800 - 9 * hour, 0, -109'511.5},
+      {"<+09>-9", -11'670'868'800 - 3 * hour, 0, -109'511.75},  // 18:00 there
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tz << ' ' << c.seconds);
+    const TZoneSetting setting(c.tz);
+    EXPECT_EQ(platform::local_date_time(c.seconds, c.nanoseconds), c.expected);
+  }
+}
+
 TEST(Clock, NowCarriesWholeMilliseconds) {
   const TDateTime t = platform::now();
   const double ms = (t - std::floor(t)) * 86'400'000;

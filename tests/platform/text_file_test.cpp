@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <set>
 
+#include "platform/file_replacement.hpp"
 #include "support/posix_fixtures.h"
 
 namespace {
@@ -20,6 +23,7 @@ using test_support::in_child;
 using test_support::outcome_of;
 using test_support::permission_bits;
 using test_support::read_file;
+using test_support::TForeignLock;
 using test_support::TScratchDir;
 using test_support::write_file;
 using testing::ElementsAre;
@@ -35,22 +39,6 @@ std::string open_error(const std::string& path) {
 std::string create_error(const std::string& path) {
   return "EFCreateError: Unable to create file \"" + path + "\"";
 }
-
-// A second open file description of path holding an flock: flock locks belong to the
-// open file description, so it conflicts with the code under test as another process
-// would.
-class TForeignLock {
- public:
-  TForeignLock(const std::string& path, int operation) : fd_(::open(path.c_str(), O_RDONLY)) {
-    if (fd_ < 0 || ::flock(fd_, operation | LOCK_NB) != 0) ADD_FAILURE() << "cannot lock " << path;
-  }
-  ~TForeignLock() { ::close(fd_); }
-  TForeignLock(const TForeignLock&) = delete;
-  TForeignLock& operator=(const TForeignLock&) = delete;
-
- private:
-  int fd_;
-};
 
 struct SplitCase {
   const char* name;
@@ -273,9 +261,12 @@ TEST(SaveLines, UnwritablePlacesFailAndChangeNothing) {
   ::chmod(locked.c_str(), 0555);
   write_file(open + "/readonly.ans", "earlier\n");
   ::chmod((open + "/readonly.ans").c_str(), 0444);
+  // A symbolic link that leads nowhere is not replaced by a file.
+  ::symlink((open + "/gone").c_str(), (open + "/dangling.ans").c_str());
 
-  const std::string cases[] = {locked + "/new.ans", locked + "/writable.ans",
-                               open + "/readonly.ans", dir / "missing/lumora.ans"};
+  const std::string cases[] = {locked + "/new.ans",        locked + "/writable.ans",
+                               open + "/readonly.ans",     open + "/dangling.ans",
+                               dir / "missing/lumora.ans", open + "/"};
   for (const std::string& bulletin : cases) {
     SCOPED_TRACE(bulletin);
     EXPECT_EQ(in_child([&] {
@@ -287,7 +278,7 @@ TEST(SaveLines, UnwritablePlacesFailAndChangeNothing) {
               create_error(bulletin));
   }
   EXPECT_THAT(TScratchDir::entries_of(locked), ElementsAre("writable.ans"));
-  EXPECT_THAT(TScratchDir::entries_of(open), ElementsAre("readonly.ans"));
+  EXPECT_THAT(TScratchDir::entries_of(open), ElementsAre("dangling.ans", "readonly.ans"));
   EXPECT_EQ(read_file(locked + "/writable.ans"), "earlier\n");
   EXPECT_EQ(read_file(open + "/readonly.ans"), "earlier\n");
 }
@@ -346,6 +337,105 @@ TEST(SaveLines, ConcurrentSavesLeaveOneCompleteText) {
   EXPECT_EQ(contents.count(read_file(bulletin)), 1u);
   EXPECT_NE(read_file(bulletin), "");
   EXPECT_THAT(dir.entries(), ElementsAre("lumora.ans"));
+}
+
+// What a SIGXFSZ handler saw of the file at observed_path in the middle of a save: its
+// size, or -1 when the name had no entry.
+char observed_path[PATH_MAX];
+volatile sig_atomic_t observed_size = -2;
+void observe_file_size(int) {
+  struct stat status {};
+  observed_size =
+      ::stat(observed_path, &status) == 0 ? static_cast<sig_atomic_t>(status.st_size) : -1;
+}
+
+// Midway through a save (at the write past the file-size limit) the name leads to the
+// earlier file, or to nothing when there was none; the failed save leaves no entry.
+TEST(SaveLines, NameLeadsToTheEarlierFileUntilTheRename) {
+  const TScratchDir dir;
+  const std::string bulletin = dir / "lumora.ans";
+  const auto seen_during_save = [&] {
+    return in_child([&] {
+      std::snprintf(observed_path, sizeof observed_path, "%s", bulletin.c_str());
+      ::signal(SIGXFSZ, observe_file_size);
+      const std::string outcome =
+          save_beyond_size_limit(bulletin, TWritePolicy::retry_until_nothing);
+      return outcome + " / " + std::to_string(observed_size);
+    });
+  };
+  EXPECT_EQ(seen_during_save(), "EWriteError: Stream write error / -1");
+  EXPECT_THAT(dir.entries(), IsEmpty());
+  write_file(bulletin, "earlier\n");
+  EXPECT_EQ(seen_during_save(), "EWriteError: Stream write error / 8");
+  EXPECT_EQ(read_file(bulletin), "earlier\n");
+  EXPECT_THAT(dir.entries(), ElementsAre("lumora.ans"));
+}
+
+// Temporary files that killed saves left go with the next save of the same name. One
+// that a save in progress holds (locked), entries of other kinds and the temporary files
+// of other names stay.
+TEST(SaveLines, RemovesStaleTemporaryFilesOfItsNameOnly) {
+  const TScratchDir dir;
+  const std::string bulletin = dir / "lumora.ans";
+  const auto temporary = [&](const std::string& name, int slot) {
+    return platform::temporary_name(name, slot);
+  };
+  write_file(dir / temporary("lumora.ans", 0), "stale\n");
+  write_file(dir / temporary("lumora.ans", 1), "in progress\n");
+  write_file(dir / temporary("lumora.ans", platform::temporary_slots - 1), "stale\n");
+  ::mkdir((dir / temporary("lumora.ans", 2)).c_str(), 0755);
+  ::symlink(bulletin.c_str(), (dir / temporary("lumora.ans", 3)).c_str());
+  write_file(dir / temporary("artlumora.ans", 0), "another file's\n");
+  const TForeignLock in_progress(dir / temporary("lumora.ans", 1), LOCK_EX);
+  const std::vector<std::string> staying = {temporary("lumora.ans", 1), temporary("lumora.ans", 2),
+                                            temporary("lumora.ans", 3),
+                                            temporary("artlumora.ans", 0), "lumora.ans"};
+  platform::save_lines({"new"}, bulletin, TWritePolicy::fail_on_partial);
+  EXPECT_EQ(read_file(bulletin), "new\n");
+  EXPECT_THAT(dir.entries(), testing::UnorderedElementsAreArray(staying));
+  // Also when the save replaces an earlier file.
+  write_file(dir / temporary("lumora.ans", 0), "stale\n");
+  platform::save_lines({"newer"}, bulletin, TWritePolicy::fail_on_partial);
+  EXPECT_EQ(read_file(bulletin), "newer\n");
+  EXPECT_THAT(dir.entries(), testing::UnorderedElementsAreArray(staying));
+  EXPECT_EQ(read_file(dir / temporary("lumora.ans", 1)), "in progress\n");
+}
+
+// Only the file's own name must fit the system's limits: a directory whose path leaves
+// just room for the name within PATH_MAX, and a name of NAME_MAX bytes.
+TEST(SaveLines, LongPathsAndNamesAreReplaced) {
+  const TScratchDir dir;
+  const std::string long_dir =
+      test_support::make_long_directory(dir.path(), PATH_MAX - 1 - std::strlen("lumora.ans"));
+  const std::string long_name(NAME_MAX, 'n');
+  for (const std::string& path : {long_dir + "lumora.ans", dir / long_name}) {
+    SCOPED_TRACE(path.size());
+    platform::save_lines({"first"}, path, TWritePolicy::fail_on_partial);
+    platform::save_lines({"second"}, path, TWritePolicy::fail_on_partial);
+    EXPECT_EQ(read_file(path), "second\n");
+  }
+  EXPECT_THAT(TScratchDir::entries_of(long_dir), ElementsAre("lumora.ans"));
+  EXPECT_EQ(dir.entries().size(), 2u);  // the first long directory and the long name
+}
+
+// A directory that may be written and searched but not read still takes the file.
+TEST(SaveLines, DirectoryThatCannotBeReadTakesTheFile) {
+  const TScratchDir dir;
+  const std::string closed = dir / "closed";
+  ::mkdir(closed.c_str(), 0755);
+  ::chmod(closed.c_str(), 0333);
+  EXPECT_EQ(
+      in_child([&] {
+        if (!test_support::drop_to_nobody()) return std::string("cannot drop root");
+        return outcome_of([&] {
+          platform::save_lines({"one"}, closed + "/lumora.ans", TWritePolicy::fail_on_partial);
+          platform::save_lines({"two"}, closed + "/lumora.ans", TWritePolicy::fail_on_partial);
+        });
+      }),
+      "ok");
+  ::chmod(closed.c_str(), 0755);
+  EXPECT_EQ(read_file(closed + "/lumora.ans"), "two\n");
+  EXPECT_THAT(TScratchDir::entries_of(closed), ElementsAre("lumora.ans"));
 }
 
 // A FIFO or a device under the name is written through, not replaced by a file.

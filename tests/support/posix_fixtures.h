@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +84,46 @@ inline mode_t permission_bits(const std::string& path) {
   struct stat status {};
   ::stat(path.c_str(), &status);
   return status.st_mode & 0777;
+}
+
+// A second open file description of path holding an flock: flock locks belong to the
+// open file description, so it conflicts with the code under test as another process
+// would.
+class TForeignLock {
+ public:
+  TForeignLock(const std::string& path, int operation) : fd_(::open(path.c_str(), O_RDONLY)) {
+    if (fd_ < 0 || ::flock(fd_, operation | LOCK_NB) != 0) ADD_FAILURE() << "cannot lock " << path;
+  }
+  ~TForeignLock() { ::close(fd_); }
+  TForeignLock(const TForeignLock&) = delete;
+  TForeignLock& operator=(const TForeignLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Whether some process holds a lock on the file at path: an exclusive lock is refused.
+inline bool locked_by_another(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool refused = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  if (fd >= 0) ::close(fd);
+  return refused;
+}
+
+// Makes nested directories of long names inside base and returns the innermost one's
+// path with a trailing '/', exactly length bytes long (more than base's length + 2).
+inline std::string make_long_directory(const std::string& base, std::size_t length) {
+  std::string prefix = base + "/";
+  while (prefix.size() < length) {
+    // Names of up to 200 bytes; never leave room for just the '/' of an empty one.
+    const std::size_t room = length - prefix.size() - 1;
+    std::size_t name_length = std::min<std::size_t>(room, 200);
+    if (room - name_length == 1) --name_length;
+    prefix += std::string(name_length, 'd');
+    if (::mkdir(prefix.c_str(), 0755) != 0) ADD_FAILURE() << "cannot make " << prefix;
+    prefix += "/";
+  }
+  return prefix;
 }
 
 // What an action ends with: "ok", or the failure's class name, ": " and its message.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs a cross-built bulletin program under its emulator on the sample frames, on the
 # real clock: "OK" and status 0, a bulletin of the centred frame and the 28 section
-# lines in their shape; then the failure without frames: status 217, the report on the
-# deliverable's stream, the earlier bulletin unchanged.
+# lines in their shape; the same in a directory whose path leaves just room for the
+# longest frame name within PATH_MAX; runs killed at random instants, which leave the
+# earlier bulletin (or none) or a complete one; then the failure without frames: status
+# 217, the report on the deliverable's stream, the earlier bulletin unchanged.
 # Usage: bulletin_smoke.sh PROGRAM REPORT_STREAM(stdout|stderr) FRAME_GENERATOR EMULATOR...
 set -u
 program=$1 stream=$2 generator=$3
@@ -19,10 +21,6 @@ status=$?
 [ "$(od -An -c "$scratch/out" | tr -d ' ')" = "OK\n" ] || fail "standard output: $(cat "$scratch/out")"
 [ ! -s "$scratch/err" ] || fail "standard error: $(cat "$scratch/err")"
 
-bulletin="$scratch/frames/lumora.ans"
-! grep -q $'\r' "$bulletin" || fail "CR in the bulletin"
-[ "$(tail -c 1 "$bulletin" | od -An -c | tr -d ' ')" = "\n" ] || fail "last line without LF"
-tail -n 28 "$bulletin" >"$scratch/sections"
 patterns=(
   '^$' "^\|08_,\.-'~'-\.,__.*\|15Today\|08 .*" '^$'
   '^\|08Today is : \|(08|15)[0-9]{1,2}-[0-9]{1,2}-[0-9]{2}( \[ \|07Leap Year\|08 \])?$'
@@ -47,13 +45,66 @@ patterns=(
   '^\|08Easter              : \|07[0-9-]+$'
   '^\|08Chinese New Year    : \|07[0-9-]+$'
 )
-line=0
-while IFS= read -r text; do
-  echo "$text" | grep -Eq "${patterns[$line]}" || fail "section line $((line + 1)): $text"
-  line=$((line + 1))
-done <"$scratch/sections"
-[ $line -eq 28 ] || fail "$line section lines"
-[ "$(wc -l <"$bulletin")" -gt 28 ] || fail "no picture in the bulletin"
+# A complete bulletin: LF line ends, a picture, then the 28 section lines in their shape.
+# Prints what is wrong and returns 1 otherwise.
+check_bulletin() {
+  local bulletin=$1 line=0 text
+  [ -f "$bulletin" ] || { echo "no bulletin"; return 1; }
+  ! grep -q $'\r' "$bulletin" || { echo "CR in the bulletin"; return 1; }
+  [ "$(tail -c 1 "$bulletin" | od -An -c | tr -d ' ')" = "\n" ] || { echo "last line without LF"; return 1; }
+  while IFS= read -r text; do
+    echo "$text" | grep -Eq "${patterns[$line]}" || { echo "section line $((line + 1)): $text"; return 1; }
+    line=$((line + 1))
+  done < <(tail -n 28 "$bulletin")
+  [ $line -eq 28 ] || { echo "$line section lines"; return 1; }
+  [ "$(wc -l <"$bulletin")" -gt 28 ] || { echo "no picture in the bulletin"; return 1; }
+}
+problem=$(check_bulletin "$scratch/frames/lumora.ans") || fail "$problem"
+
+# A directory of 4084 bytes with its '/': DIR/360.png.asc is PATH_MAX - 1 bytes long.
+long="$scratch"
+while [ $((${#long} + 1)) -lt 4084 ]; do
+  room=$((4084 - ${#long} - 2))
+  [ $room -gt 200 ] && room=200
+  [ $((4084 - ${#long} - 2 - room)) -eq 1 ] && room=$((room - 1))
+  long="$long/$(printf 'd%.0s' $(seq "$room"))"
+  mkdir "$long" || fail "mkdir of ${#long} bytes"
+done
+long="$long/"
+[ ${#long} -eq 4084 ] || fail "long directory of ${#long} bytes"
+cp "$scratch"/frames/*.png.asc "$long"
+for run in 1 2; do
+  "${emulator[@]}" "$program" "$long" >"$scratch/out" 2>"$scratch/err" || fail "long directory: $(cat "$scratch/out" "$scratch/err")"
+done
+problem=$(check_bulletin "${long}lumora.ans") || fail "long directory: $problem"
+[ "$(ls -A "$long" | wc -l)" -eq 362 ] || fail "long directory: left over: $(ls -A "$long" | grep -v png.asc)"
+
+# Runs killed at random instants within a run's time, with and without an earlier
+# bulletin; the next complete run leaves no temporary file.
+start=$(date +%s%N)
+"${emulator[@]}" "$program" "$scratch/frames/" >/dev/null 2>&1 || fail "run before the kills"
+run_us=$((($(date +%s%N) - start) / 1000))
+RANDOM=305
+printf 'earlier\n' >"$scratch/earlier"
+for earlier in no yes; do
+  for kill in $(seq 20); do
+    if [ $earlier = yes ]; then cp "$scratch/earlier" "$scratch/frames/lumora.ans"; else rm -f "$scratch/frames/lumora.ans"; fi
+    "${emulator[@]}" "$program" "$scratch/frames/" >/dev/null 2>&1 &
+    pid=$!
+    delay_us=$(((RANDOM * 32768 + RANDOM) % run_us))
+    sleep "$(printf '%d.%06d' $((delay_us / 1000000)) $((delay_us % 1000000)))"
+    kill -KILL $pid 2>/dev/null
+    wait $pid 2>/dev/null
+    bulletin="$scratch/frames/lumora.ans"
+    if [ ! -e "$bulletin" ]; then
+      [ $earlier = no ] || fail "kill $kill: the earlier bulletin is gone"
+    elif [ $earlier = no ] || ! cmp -s "$bulletin" "$scratch/earlier"; then
+      problem=$(check_bulletin "$bulletin") || fail "kill $kill (earlier bulletin: $earlier): $problem"
+    fi
+  done
+  "${emulator[@]}" "$program" "$scratch/frames/" >/dev/null 2>&1 || fail "run after the kills"
+  [ "$(ls -A "$scratch/frames" | wc -l)" -eq 362 ] || fail "left over after the kills: $(ls -A "$scratch/frames" | grep -v png.asc)"
+done
 
 # No frame at all: the report and status 217, the earlier bulletin unchanged.
 mkdir "$scratch/empty"

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+// Replacing a file whole: the new content goes to a file of its own in the same
+// directory, and only once it is complete and on disk is it renamed over the file's
+// name, so that the name leads at every instant to the earlier file (or to nothing,
+// when there was none) or to the complete new one. All work is relative to the open
+// directory, so that only the file's own name, not its whole path, meets the system's
+// limits.
+
+namespace platform {
+
+// An open file descriptor, closed when it goes out of scope (which releases its flock).
+class TFileDescriptor {
+ public:
+  explicit TFileDescriptor(int fd = -1) : fd_(fd) {}
+  ~TFileDescriptor() { reset(); }
+  TFileDescriptor(const TFileDescriptor&) = delete;
+  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes the descriptor held and holds fd instead.
+  void reset(int fd = -1);
+  // Hands the descriptor over to the caller, who closes it.
+  int release();
+
+ private:
+  int fd_;
+};
+
+// A path split at its last '/': the directory ("." when there is no '/', "/" for a name
+// in the root directory) and the name within it (empty when the path ends with '/').
+struct TPathParts {
+  std::string directory;
+  std::string name;
+};
+TPathParts split_path(const std::string& path);
+
+// Opens a directory for the *at calls: for reading where the process may, so that it
+// can be synced, else (a directory that may be written and searched but not read) as a
+// bare handle. -1 when it cannot be opened.
+int open_directory(const std::string& directory);
+
+// Syncs the directory's entries to disk, so that a rename in it survives a power cut.
+// True also where the directory or its file system cannot be synced at all (a bare
+// handle); false when the sync fails.
+bool sync_directory(int directory_fd);
+
+// The number of temporary names that the replacement of one file may use at once.
+inline constexpr int temporary_slots = 16;
+
+// The temporary name of slot 0..temporary_slots-1 for replacing name: "." + name + "." +
+// slot + ".tmp" (".lumora.ans.0.tmp"). A name longer than 247 bytes is cut to its
+// first 220 bytes followed by "~" and the 16 hexadecimal digits of its 64-bit FNV-1a
+// hash, so that every temporary name fits within NAME_MAX (255) and still tells which
+// file it replaces.
+std::string temporary_name(std::string_view name, int slot);
+
+// Removes the temporary files that saves of name killed before their rename have left
+// in the directory: every regular file under one of name's temporary names that nobody
+// holds a lock on. A save in progress holds an exclusive lock on its replacement while
+// it has a temporary name, so it is never disturbed. Entries of any other kind, and
+// files that the process cannot open for reading, are left alone.
+void remove_stale_temporaries(int directory_fd, std::string_view name);
+
+// How a replacement file is made.
+enum class TReplacementMethod {
+  // A file without a name (O_TMPFILE), linked under a temporary name only just before
+  // the rename, so that a killed save leaves nothing; where the file system or the
+  // kernel has no such files, or /proc is not mounted to link one, named_from_start.
+  unnamed_until_complete,
+  // A file created under a free temporary name.
+  named_from_start,
+};
+
+// The replacement of one file in a directory. It is created with 0666 limited by the
+// umask and holds an exclusive flock from before it has any name, so that after the
+// rename the file's name stays locked as long as the object lives. Its temporary name,
+// if it still has one, is removed when the object goes out of scope.
+class TReplacementFile {
+ public:
+  TReplacementFile(int directory_fd, std::string name);
+  ~TReplacementFile();
+  TReplacementFile(const TReplacementFile&) = delete;
+  TReplacementFile& operator=(const TReplacementFile&) = delete;
+
+  // Makes the file, locked. False when it cannot be made (errno tells why).
+  bool create(TReplacementMethod method = TReplacementMethod::unnamed_until_complete);
+
+  int fd() const { return file_.get(); }
+
+  // Gives the complete file name: an unnamed file is first linked under a free
+  // temporary name, then the temporary name is renamed over name. False when that
+  // fails; the file then has no name left.
+  bool put_in_place();
+
+ private:
+  bool create_unnamed();
+  bool create_named();
+  bool link_unnamed();
+  void remove_temporary_name();
+
+  int directory_fd_;
+  std::string name_;
+  TFileDescriptor file_;
+  std::string temporary_;  // the temporary name while the file has one
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
+
+}  // namespace platform
