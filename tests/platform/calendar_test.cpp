@@ -45,6 +45,13 @@ TEST(EncodeDate, RefusesDatesTheCalendarDoesNotHave) {
       {2024, 13, 1, "2024-13-1 is not a valid date specification"},
       {0, 1, 1, "0-1-1 is not a valid date specification"},
       {10000, 1, 1, "10000-1-1 is not a valid date specification"},
+      // The calendar types hold a month and a day in one byte: 257 would read as 1,
+      // 285 as 29.
+      {2000, 257, 1, "2000-257-1 is not a valid date specification"},
+      {2024, 2, 285, "2024-2-285 is not a valid date specification"},
+      {2024, 256, 5, "2024-256-5 is not a valid date specification"},
+      {2024, 3, 256, "2024-3-256 is not a valid date specification"},
+      {9999, 65535, 65535, "9999-65535-65535 is not a valid date specification"},
   };
   for (const auto& c : cases)
     EXPECT_THAT([&] { (void)platform::encode_date(c.year, c.month, c.day); },
