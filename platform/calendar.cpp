@@ -52,7 +52,7 @@ TDate decode_date(TDateTime t) {
 
 TTimeOfDay decode_time(TDateTime t) {
   constexpr long long ms_per_day = 86'400'000;
-  if (std::isnan(t)) raise_invalid_op();
+  if (!std::isfinite(t)) raise_invalid_op();  // an infinity has no fraction either
   const double fraction = std::fabs(t - std::trunc(t));
   long long ms = std::llrint(fraction * static_cast<double>(ms_per_day));  // 0..86400000
   if (ms >= ms_per_day) ms = ms_per_day - 1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 
 #include "platform/errors.hpp"
 
@@ -79,6 +80,16 @@ TEST(DecodeTime, ReadsTheAbsoluteFraction) {
     SCOPED_TRACE(c.t);
     const platform::TTimeOfDay time = platform::decode_time(c.t);
     EXPECT_EQ((std::array{time.hour, time.minute, time.second, time.millisecond}), c.time);
+  }
+}
+
+TEST(DecodeTime, ValueNotFiniteIsAnInvalidOperation) {
+  for (TDateTime t : {std::numeric_limits<TDateTime>::quiet_NaN(),
+                      std::numeric_limits<TDateTime>::infinity(),
+                      -std::numeric_limits<TDateTime>::infinity()}) {
+    SCOPED_TRACE(t);
+    EXPECT_THAT([&] { (void)platform::decode_time(t); },
+                ThrowsMessage<EInvalidOp>(StrEq("Invalid floating point operation")));
   }
 }
 
