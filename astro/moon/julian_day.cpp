@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "astro/arithmetic_checks.hpp"
 #include "astro/integer_conversion.hpp"
 #include "platform/errors.hpp"
 
@@ -58,9 +59,17 @@ void jd_to_date(TCalendar calendar, real jd, std::uint16_t& year, std::uint16_t&
 
 }  // namespace
 
-real datetime_to_julian_day(TDateTime t) { return static_cast<real>(t) + julian_day_offset; }
+real datetime_to_julian_day(TDateTime t) {
+  require_finite_moment(t);
+  return static_cast<real>(t) + julian_day_offset;
+}
 
-TDateTime julian_day_to_datetime(real jd) { return static_cast<TDateTime>(jd - julian_day_offset); }
+TDateTime julian_day_to_datetime(real jd) {
+  const auto t = static_cast<TDateTime>(jd - julian_day_offset);
+  // An extended jd may lie beyond the range of a double.
+  if (std::isinf(t) && !std::isinf(jd)) platform::raise_overflow();
+  return t;
+}
 
 bool leap_year_with_calendar_switch(std::uint16_t year) {
   if (year < 1583) return year % 4 == 0;

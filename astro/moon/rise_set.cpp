@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "astro/angle_math.hpp"
+#include "astro/arithmetic_checks.hpp"
 #include "astro/errors.hpp"
 #include "astro/integer_conversion.hpp"
 #include "astro/moon/moon_position.hpp"
@@ -107,6 +108,7 @@ real interpolate_three_values(real y1, real y2, real y3, real n) {
 
 TDateTime rise_set_transit(TDateTime t, real observer_latitude, real observer_longitude,
                            bool is_sun, std::int32_t event_kind) {
+  require_finite_moment(t);
   TRiseSetDay day{};
   day.latitude = observer_latitude;
   day.longitude = observer_longitude;

@@ -36,7 +36,8 @@ enum TRiseSetEvent : std::int32_t {
 // after the full computation.
 // E_NoRiseSet "No rises or sets calculable" when the body stays above or below the
 // event's altitude all day (judged from its declination at the day's start), also for
-// a transit and for other codes. EZeroDivide from the degree routines at the limits.
+// a transit and for other codes. EZeroDivide from the degree routines at the limits;
+// EInvalidOp at once for a moment that is not finite.
 TDateTime rise_set_transit(TDateTime t, real observer_latitude, real observer_longitude,
                            bool is_sun, std::int32_t event_kind);
 

@@ -4,7 +4,9 @@
 #include <span>
 
 #include "astro/angle_math.hpp"
+#include "astro/arithmetic_checks.hpp"
 #include "astro/vsop/series_tables.hpp"
+#include "platform/errors.hpp"
 
 namespace vsop {
 
@@ -32,6 +34,7 @@ void vsop_unit_initialization() { detail::epoch = platform::encode_date(2000, 1,
 void vsop_unit_finalization() {}
 
 real TVSOP::millennia_since_j2000() const {
+  require_finite_moment(date);
   return (static_cast<real>(date) - static_cast<real>(vsop_epoch) - REAL_C(0.5)) / 365250;
 }
 
@@ -96,6 +99,7 @@ TVSOPEntry TVSOPJupiter::radius_term(std::int32_t nr, std::int32_t index) const 
 }
 
 void planet_heliocentric_coordinates(TDateTime date, TCVSOP planet, real& L, real& B, real& R) {
+  require_finite_moment(date);
   {
     // The instance lives for this block only and is released on every path.
     const std::unique_ptr<TVSOP> series = planet.create();
