@@ -87,6 +87,7 @@ real gregorian_calendar_date_to_jd(std::uint16_t year, std::uint16_t month, std:
 real calendar_date_to_jd_with_switch(std::uint16_t year, std::uint16_t month, std::uint16_t day,
                                      real switch_jd) {
   const real julian = julian_calendar_date_to_jd(year, month, day);
+  if (std::isnan(switch_jd)) platform::raise_invalid_op();  // no order with a NaN
   if (julian < switch_jd) return julian;
   const real gregorian = gregorian_calendar_date_to_jd(year, month, day);
   if (gregorian < switch_jd) throw EConvertError("Date invalid due to calendar change");
@@ -109,6 +110,8 @@ void jd_to_gregorian_calendar_date(real jd, std::uint16_t& year, std::uint16_t& 
 
 void jd_to_calendar_date_with_switch(real jd, std::uint16_t& year, std::uint16_t& month,
                                      std::uint16_t& day, real switch_jd) {
+  // No order with a NaN switch; the checks of jd itself come first.
+  if (std::isnan(switch_jd) && jd >= 0) platform::raise_invalid_op();
   jd_to_date(jd < switch_jd ? TCalendar::julian : TCalendar::gregorian, jd, year, month, day);
 }
 

@@ -33,7 +33,8 @@ bool leap_year_with_calendar_switch(std::uint16_t year);
 real julian_calendar_date_to_jd(std::uint16_t year, std::uint16_t month, std::uint16_t day);
 real gregorian_calendar_date_to_jd(std::uint16_t year, std::uint16_t month, std::uint16_t day);
 // In the calendar that holds on the date: Julian before switch_jd, else Gregorian.
-// Also EConvertError "Date invalid due to calendar change" for a skipped day.
+// Also EConvertError "Date invalid due to calendar change" for a skipped day, and
+// EInvalidOp for a switch_jd that is not a number.
 real calendar_date_to_jd_with_switch(std::uint16_t year, std::uint16_t month, std::uint16_t day,
                                      real switch_jd);
 real calendar_date_to_jd(std::uint16_t year, std::uint16_t month, std::uint16_t day);
@@ -45,7 +46,8 @@ void jd_to_julian_calendar_date(real jd, std::uint16_t& year, std::uint16_t& mon
                                 std::uint16_t& day);
 void jd_to_gregorian_calendar_date(real jd, std::uint16_t& year, std::uint16_t& month,
                                    std::uint16_t& day);
-// Julian calendar when jd < switch_jd (time of day included), else Gregorian.
+// Julian calendar when jd < switch_jd (time of day included), else Gregorian;
+// EInvalidOp for a jd or a switch_jd that is not a number.
 void jd_to_calendar_date_with_switch(real jd, std::uint16_t& year, std::uint16_t& month,
                                      std::uint16_t& day, real switch_jd);
 void jd_to_calendar_date(real jd, std::uint16_t& year, std::uint16_t& month, std::uint16_t& day);

@@ -59,7 +59,8 @@ namespace detail {
 // The value at n (days from the middle value, not reduced) of the parabola through
 // y1, y2, y3 at one-day steps; a difference of consecutive values beyond 100 in size
 // is taken across a turn of 360, so that right ascensions cross 270/-90 or 360/0
-// smoothly. Meeus, formula 3.3.
+// smoothly. Meeus, formula 3.3. EInvalidOp for a NaN among y1, y2, y3, EOverflow when
+// finite values overflow.
 real interpolate_three_values(real y1, real y2, real y3, real n);
 }  // namespace detail
 

@@ -54,8 +54,11 @@ real TVSOP::sum_series(TVSOPCalcFunc accessor) const {
       nr = nr + 1;
     } while (term != 0);
   }
-  return (S[0] + tau * (S[1] + tau * (S[2] + tau * (S[3] + tau * (S[4] + tau * S[5]))))) *
-         REAL_C(1e-8);
+  const real sum = (S[0] + tau * (S[1] + tau * (S[2] + tau * (S[3] + tau * (S[4] + tau * S[5]))))) *
+                   REAL_C(1e-8);
+  // The powers of tau overflow for moments some 1e65 days out.
+  if (!std::isfinite(sum)) platform::raise_overflow();
+  return sum;
 }
 
 real TVSOP::longitude_series() const { return sum_series({this, &TVSOP::longitude_term}); }
@@ -68,6 +71,12 @@ void TVSOP::fk5_correction(real& L, real& B) const {
   const real tau = millennia_since_j2000();
   const real T = 10 * tau;  // Julian centuries
   const real L_prime = L + degrees_to_radians(REAL_C(-1.397) - REAL_C(0.00031) * T) * T;
+  // The cosine and the sine of an infinite angle are invalid operations; a finite L
+  // reaches one only through an overflow of the precession term.
+  if (std::isinf(L_prime)) {
+    if (std::isfinite(L)) platform::raise_overflow();
+    platform::raise_invalid_op();
+  }
   const real delta_L =
       (0 - degrees_to_radians(REAL_C(0.09033) / 3600)) +
       (degrees_to_radians(REAL_C(0.03916) / 3600) * (std::cos(L_prime) + std::sin(L_prime))) *

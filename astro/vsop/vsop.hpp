@@ -63,7 +63,8 @@ class TVSOP {
   real longitude_series() const;  // radians, not reduced
   real latitude_series() const;   // radians
   real radius_series() const;     // astronomical units
-  // Corrects L and B (radians) in place from the VSOP87 frame to FK5.
+  // Corrects L and B (radians) in place from the VSOP87 frame to FK5. EInvalidOp for an
+  // infinite L, EOverflow when the precession term overflows.
   void fk5_correction(real& L, real& B) const;
 
   TDateTime date = 0;
