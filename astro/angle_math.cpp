@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "astro/errors.hpp"
 #include "astro/integer_conversion.hpp"
 #include "platform/errors.hpp"
 
@@ -17,11 +18,9 @@ real checked_quotient(real y, real x) {
     if (y == 0) platform::raise_invalid_op();
     platform::raise_zero_divide();
   }
+  if (std::isinf(y) && std::isinf(x)) platform::raise_invalid_op();
   const real q = y / x;
-  if (std::isinf(q)) {
-    if (std::isinf(y) && std::isinf(x)) platform::raise_invalid_op();
-    if (!std::isinf(y)) platform::raise_overflow();
-  }
+  if (std::isinf(q) && !std::isinf(y)) platform::raise_overflow();
   return q;
 }
 
@@ -29,7 +28,11 @@ real checked_quotient(real y, real x) {
 
 real degrees_to_radians(real x) { return x / 180 * pi; }
 
-real radians_to_degrees(real x) { return x * 180 / pi; }
+real radians_to_degrees(real x) {
+  const real degrees = x * 180 / pi;
+  if (std::isinf(degrees) && !std::isinf(x)) platform::raise_overflow();
+  return degrees;
+}
 
 real tangent(real x) { return checked_quotient(std::sin(x), std::cos(x)); }
 
@@ -76,6 +79,8 @@ real normalize_degrees(real x) {
 
 std::int32_t modulo_one_based(std::int32_t a, std::int32_t n) {
   if (n == 0) throw EDivByZero(platform::div_by_zero_message);
+  // Adding a negative n would lead away from 1..n.
+  if (n < 0) throw E_OutOfAlgorithmRange("Out of range of the algorithm");
   std::int32_t r = a % n;
   while (r < 1) r = r + n;
   return r;

@@ -19,7 +19,7 @@ inline constexpr real pi = 3.14159265358979323846264338327950288;
 
 // x / 180 * pi: divides first, then multiplies.
 real degrees_to_radians(real x);
-// x * 180 / pi: multiplies first, then divides.
+// x * 180 / pi: multiplies first, then divides. EOverflow when x * 180 overflows.
 real radians_to_degrees(real x);
 
 // sin x / cos x, x in radians. EZeroDivide when cos x is exactly 0.
@@ -27,7 +27,8 @@ real tangent(real x);
 
 // The angle of the point (x, y) in radians: arctan(y / x), plus pi when x < 0, so in
 // (-pi/2, 3pi/2), not reduced. EZeroDivide when x is 0 (EInvalidOp when y is 0 too),
-// EOverflow when y / x overflows.
+// EInvalidOp when either is not a number or both are infinite, EOverflow when y / x
+// overflows.
 real arctan2_radians(real y, real x);
 // arctan(x / sqrt(1 - x*x)) in (-pi/2, pi/2), for -1 < x < 1. EZeroDivide at |x| = 1,
 // EInvalidOp beyond.
@@ -53,7 +54,8 @@ real arctan_degrees(real x);           // (-90, 90)
 real normalize_degrees(real x);
 
 // a modulo n counted from 1: the result lies in 1..n, a multiple of n gives n.
-// EDivByZero when n is 0; n must be positive.
+// EDivByZero when n is 0, E_OutOfAlgorithmRange "Out of range of the algorithm" when
+// n is negative.
 std::int32_t modulo_one_based(std::int32_t a, std::int32_t n);
 
 }  // namespace astro

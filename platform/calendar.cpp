@@ -28,14 +28,18 @@ sys_days day_of(TDateTime t) {
 }  // namespace
 
 TDateTime encode_date(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
-  const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},
-                                         std::chrono::day{day}};
-  if (year < 1 || year > 9999 || !date.ok()) {
+  const auto refuse = [&] {
     char message[64];
     std::snprintf(message, sizeof message, "%d-%d-%d is not a valid date specification", year,
                   month, day);
     throw EConvertError(message);
-  }
+  };
+  // std::chrono::month and day keep only the low byte of a number above 255: the
+  // ranges are checked before the date is formed from them.
+  if (year < 1 || year > 9999 || month > 12 || day > 31) refuse();
+  const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},
+                                         std::chrono::day{day}};
+  if (!date.ok()) refuse();
   return static_cast<TDateTime>((sys_days{date} - day_zero).count());
 }
 
@@ -52,7 +56,7 @@ TDate decode_date(TDateTime t) {
 
 TTimeOfDay decode_time(TDateTime t) {
   constexpr long long ms_per_day = 86'400'000;
-  if (std::isnan(t)) raise_invalid_op();
+  if (!std::isfinite(t)) raise_invalid_op();  // an infinity has no fraction either
   const double fraction = std::fabs(t - std::trunc(t));
   long long ms = std::llrint(fraction * static_cast<double>(ms_per_day));  // 0..86400000
   if (ms >= ms_per_day) ms = ms_per_day - 1;

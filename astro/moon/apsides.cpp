@@ -3,6 +3,7 @@
 #include <span>
 
 #include "astro/angle_math.hpp"
+#include "astro/arithmetic_checks.hpp"
 #include "astro/errors.hpp"
 #include "astro/integer_conversion.hpp"
 #include "astro/moon/julian_day.hpp"
@@ -107,6 +108,7 @@ std::span<const TPerigeeTerm> terms_of(bool apogee) {
 // The first event at or after t, taking the cycles in turn from the one of 28 days
 // before t.
 TDateTime event_on_or_after(TDateTime t, bool apogee) {
+  require_finite_moment(t);
   const std::span<const TPerigeeTerm> terms = terms_of(apogee);
   real k = cycle_number(static_cast<TDateTime>(t - search_lead_days), apogee);
   TDateTime r = event_time(k, terms);
@@ -127,6 +129,7 @@ TDateTime event_on_or_after(TDateTime t, bool apogee) {
 }  // namespace
 
 TDateTime perigee_apogee_time(TDateTime t, bool apogee) {
+  require_finite_moment(t);
   return event_time(cycle_number(t, apogee), terms_of(apogee));
 }
 

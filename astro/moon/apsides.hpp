@@ -11,7 +11,8 @@
 namespace moon {
 
 // The perigee (apogee false) or apogee (true) of the cycle nearest to t.
-// Raises nothing for the moments of years 1..9999.
+// Raises nothing for the moments of years 1..9999; EInvalidOp for a moment that is not
+// finite (or so far out that its cycle number does not fit 64 bits).
 TDateTime perigee_apogee_time(TDateTime t, bool apogee);
 
 // The first perigee, or apogee, at or after t (an event exactly at t is t's own).

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "astro/angle_math.hpp"
+#include "astro/arithmetic_checks.hpp"
 #include "astro/integer_conversion.hpp"
 #include "astro/moon/julian_day.hpp"
 #include "astro/moon/moon_quantities.hpp"
@@ -107,6 +108,13 @@ bool no_principal_term_month_between(TDateTime first, TDateTime last) {
   // goes back at least one day, and the walk ends at `first` or fails before Julian
   // day 0), then tested from the earliest on until one lacks a term. A loop rather
   // than one call level per month, so that a long span cannot exhaust the stack.
+  require_finite_moment(first);
+  require_finite_moment(last);
+  // Every month start the walk can reach lies at or after the day before Julian day 0:
+  // for a `first` before that, the walk (or, when last <= first, the test of `last`)
+  // fails as the decoder does below Julian day 0, after some 80,000 months from today.
+  // It fails so at once.
+  if (first < -julian_day_offset - 1) throw EConvertError("Negative julian dates not supported");
   std::vector<TDateTime> months{last};
   while (!(months.back() <= first)) months.push_back(chinese_month_start(months.back() - 1));
   for (auto m = months.rbegin(); m != months.rend(); ++m)

@@ -88,7 +88,9 @@ TDateTime last_principal_term_day(TDateTime t);
 // Whether no principal term falls in the month that begins on the month start m.
 bool month_has_no_principal_term(TDateTime m);
 // Whether any month from the month start `first` up to and including the month start
-// `last` has no principal term (only `last` is tested when last <= first).
+// `last` has no principal term (only `last` is tested when last <= first). EInvalidOp
+// when either is not finite; EConvertError "Negative julian dates not supported" at
+// once for a `first` before Julian day 0.
 bool no_principal_term_month_between(TDateTime first, TDateTime last);
 
 // The day of the first day of the Chinese year that begins in Gregorian year y.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "astro/angle_math.hpp"
+#include "astro/arithmetic_checks.hpp"
 #include "astro/errors.hpp"
 #include "astro/moon/julian_day.hpp"
 #include "astro/moon/phases.hpp"
@@ -35,11 +36,20 @@ constexpr TDateTime probe_step_days = 28;
 // takes more has lost its way and fails instead of probing for ever.
 constexpr int probe_limit = 8;
 
+// The classifications compare their quantities: no order holds for a NaN.
+void require_numbers(real a, real b = 0) {
+  if (std::isnan(a) || std::isnan(b)) platform::raise_invalid_op();
+}
+
 }  // namespace
 
-bool eclipse_possible(real sin_F) { return std::fabs(sin_F) <= rejection_limit; }
+bool eclipse_possible(real sin_F) {
+  require_numbers(sin_F);
+  return std::fabs(sin_F) <= rejection_limit;
+}
 
 TEclipse solar_eclipse_kind(real gamma, real u) {
+  require_numbers(gamma, u);
   const real abs_gamma = std::fabs(gamma);
   if (abs_gamma < central_limit) {
     // Central eclipse
@@ -56,14 +66,15 @@ TEclipse solar_eclipse_kind(real gamma, real u) {
 }
 
 real umbral_magnitude(real gamma, real u) {
-  return ((umbra_radius - u) - std::fabs(gamma)) / moon_diameter;
+  return checked_result(((umbra_radius - u) - std::fabs(gamma)) / moon_diameter, gamma, u);
 }
 
 real penumbral_magnitude(real gamma, real u) {
-  return ((penumbra_radius + u) - std::fabs(gamma)) / moon_diameter;
+  return checked_result(((penumbra_radius + u) - std::fabs(gamma)) / moon_diameter, gamma, u);
 }
 
 TEclipse lunar_eclipse_kind(real gamma, real u) {
+  require_numbers(gamma, u);
   if (!(umbral_magnitude(gamma, u) <= 0)) return TEclipse::total;
   if (!(penumbral_magnitude(gamma, u) <= 0)) return TEclipse::halfshadow;
   return TEclipse::none;

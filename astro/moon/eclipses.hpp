@@ -59,7 +59,9 @@ TEclipse eclipse_at_syzygy(TDateTime& t, bool solar);
 TEclipse eclipse_at_next_syzygy(TDateTime& t, bool solar);
 
 // The classification of a syzygy from its quantities, as the two functions above
-// apply it. Raise nothing.
+// apply it. EInvalidOp for a quantity that is not a number (no order holds for it);
+// the magnitudes EOverflow when finite quantities overflow, EInvalidOp for a NaN made
+// of two infinities.
 //
 // Whether the syzygy is examined further: |sin F| at most 0.36.
 bool eclipse_possible(real sin_F);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "astro/arithmetic_checks.hpp"
 #include "astro/integer_conversion.hpp"
 #include "platform/errors.hpp"
 
@@ -58,9 +59,17 @@ void jd_to_date(TCalendar calendar, real jd, std::uint16_t& year, std::uint16_t&
 
 }  // namespace
 
-real datetime_to_julian_day(TDateTime t) { return static_cast<real>(t) + julian_day_offset; }
+real datetime_to_julian_day(TDateTime t) {
+  require_finite_moment(t);
+  return static_cast<real>(t) + julian_day_offset;
+}
 
-TDateTime julian_day_to_datetime(real jd) { return static_cast<TDateTime>(jd - julian_day_offset); }
+TDateTime julian_day_to_datetime(real jd) {
+  const auto t = static_cast<TDateTime>(jd - julian_day_offset);
+  // An extended jd may lie beyond the range of a double.
+  if (std::isinf(t) && !std::isinf(jd)) platform::raise_overflow();
+  return t;
+}
 
 bool leap_year_with_calendar_switch(std::uint16_t year) {
   if (year < 1583) return year % 4 == 0;
@@ -78,6 +87,7 @@ real gregorian_calendar_date_to_jd(std::uint16_t year, std::uint16_t month, std:
 real calendar_date_to_jd_with_switch(std::uint16_t year, std::uint16_t month, std::uint16_t day,
                                      real switch_jd) {
   const real julian = julian_calendar_date_to_jd(year, month, day);
+  if (std::isnan(switch_jd)) platform::raise_invalid_op();  // no order with a NaN
   if (julian < switch_jd) return julian;
   const real gregorian = gregorian_calendar_date_to_jd(year, month, day);
   if (gregorian < switch_jd) throw EConvertError("Date invalid due to calendar change");
@@ -100,6 +110,8 @@ void jd_to_gregorian_calendar_date(real jd, std::uint16_t& year, std::uint16_t& 
 
 void jd_to_calendar_date_with_switch(real jd, std::uint16_t& year, std::uint16_t& month,
                                      std::uint16_t& day, real switch_jd) {
+  // No order with a NaN switch; the checks of jd itself come first.
+  if (std::isnan(switch_jd) && jd >= 0) platform::raise_invalid_op();
   jd_to_date(jd < switch_jd ? TCalendar::julian : TCalendar::gregorian, jd, year, month, day);
 }
 

@@ -20,9 +20,9 @@ inline constexpr real calendar_switch_jd_1752 = REAL_C(2361221.5);  // 1752-09-1
 inline constexpr real calendar_switch_jd_1753 = REAL_C(2361389.5);  // 1753-03-01
 inline constexpr real calendar_switch_jd_1918 = REAL_C(2421638.5);  // 1918-02-14
 
-// t + julian_day_offset.
+// t + julian_day_offset. EInvalidOp for a moment that is not finite.
 real datetime_to_julian_day(TDateTime t);
-// jd - julian_day_offset, rounded to a double.
+// jd - julian_day_offset, rounded to a double. EOverflow beyond the range of a double.
 TDateTime julian_day_to_datetime(real jd);
 
 // Julian rule up to 1582 (every fourth year), Gregorian rule from 1583 on.
@@ -33,7 +33,8 @@ bool leap_year_with_calendar_switch(std::uint16_t year);
 real julian_calendar_date_to_jd(std::uint16_t year, std::uint16_t month, std::uint16_t day);
 real gregorian_calendar_date_to_jd(std::uint16_t year, std::uint16_t month, std::uint16_t day);
 // In the calendar that holds on the date: Julian before switch_jd, else Gregorian.
-// Also EConvertError "Date invalid due to calendar change" for a skipped day.
+// Also EConvertError "Date invalid due to calendar change" for a skipped day, and
+// EInvalidOp for a switch_jd that is not a number.
 real calendar_date_to_jd_with_switch(std::uint16_t year, std::uint16_t month, std::uint16_t day,
                                      real switch_jd);
 real calendar_date_to_jd(std::uint16_t year, std::uint16_t month, std::uint16_t day);
@@ -45,7 +46,8 @@ void jd_to_julian_calendar_date(real jd, std::uint16_t& year, std::uint16_t& mon
                                 std::uint16_t& day);
 void jd_to_gregorian_calendar_date(real jd, std::uint16_t& year, std::uint16_t& month,
                                    std::uint16_t& day);
-// Julian calendar when jd < switch_jd (time of day included), else Gregorian.
+// Julian calendar when jd < switch_jd (time of day included), else Gregorian;
+// EInvalidOp for a jd or a switch_jd that is not a number.
 void jd_to_calendar_date_with_switch(real jd, std::uint16_t& year, std::uint16_t& month,
                                      std::uint16_t& day, real switch_jd);
 void jd_to_calendar_date(real jd, std::uint16_t& year, std::uint16_t& month, std::uint16_t& day);
@@ -54,7 +56,8 @@ void jd_to_calendar_date(real jd, std::uint16_t& year, std::uint16_t& month, std
 // calendar_date_to_jd.
 TDateTime encode_date_with_calendar_switch(std::uint16_t year, std::uint16_t month,
                                            std::uint16_t day);
-// The date of the day that holds t, with the change of 1582.
+// The date of the day that holds t, with the change of 1582. EInvalidOp for a moment
+// that is not finite.
 void decode_date_with_calendar_switch(TDateTime t, std::uint16_t& year, std::uint16_t& month,
                                       std::uint16_t& day);
 

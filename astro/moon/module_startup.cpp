@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "astro/arithmetic_checks.hpp"
 #include "astro/moon/julian_day.hpp"
 #include "astro/moon/module_values.hpp"
 #include "astro/moon/runtime_bridge.hpp"
@@ -36,6 +37,7 @@ void probe_runtime_date_conventions() {
 
 void decode_time_of_day(TDateTime t, std::uint16_t& hour, std::uint16_t& minute,
                         std::uint16_t& second, std::uint16_t& millisecond) {
+  require_finite_moment(t);
   const TDateTime x = 1 + (t - std::trunc(t));
   const platform::TTimeOfDay time = platform::decode_time(x);
   hour = time.hour;

@@ -1,6 +1,7 @@
 #include "astro/moon/moon_position.hpp"
 
 #include "astro/angle_math.hpp"
+#include "astro/arithmetic_checks.hpp"
 #include "astro/moon/moon_terms.hpp"
 #include "astro/moon/nutation.hpp"
 
@@ -44,6 +45,9 @@ TMoonMeanElements moon_mean_elements(real T) {
   m.A1 = REAL_C(119.75) + REAL_C(131.849) * T;
   m.A2 = REAL_C(53.09) + REAL_C(479264.29) * T;
   m.A3 = REAL_C(313.45) + REAL_C(481266.484) * T;
+  // Far beyond the calendar the powers of T overflow.
+  if (std::isfinite(T) && !all_finite(m.D, m.M, m.M_prime, m.F, m.E, m.L_prime, m.A1, m.A2, m.A3))
+    platform::raise_overflow();
   return m;
 }
 

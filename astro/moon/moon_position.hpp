@@ -23,7 +23,8 @@ struct TMoonMeanElements {
   real A3;       // argument of the flattening of the Earth
 };
 
-// The mean elements for T, Julian centuries from J2000.0.
+// The mean elements for T, Julian centuries from J2000.0. EOverflow when a finite T is
+// so large that they overflow.
 TMoonMeanElements moon_mean_elements(real T);
 
 // Writes longitude (mean equinox of date, no nutation, not reduced), latitude (degrees)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "astro/angle_math.hpp"
+#include "astro/arithmetic_checks.hpp"
 #include "astro/moon/moon_position.hpp"
 #include "astro/moon/sun_position.hpp"
 #include "platform/errors.hpp"
@@ -27,9 +28,13 @@ real lunar_phase_angle_from_positions(const TSkyPosition& sun, const TSkyPositio
   const real c = cos_degrees(moon.latitude) * cos_degrees(moon.longitude - sun.longitude);
   const real psi = arccos_radians(c);
   // The angle at the moon between the sun and the Earth, both distances in km.
-  const real denominator = moon.distance - sun.distance * std::cos(psi);
+  const real denominator =
+      checked_result(moon.distance - sun.distance * std::cos(psi), moon.distance, sun.distance);
   if (denominator == 0) platform::raise_zero_divide();
-  const real q = (sun.distance * std::sin(psi)) / denominator;
+  const real q =
+      checked_result((sun.distance * std::sin(psi)) / denominator, sun.distance, moon.distance);
+  // Its arc tangent is compared with 0 below: no order holds for a NaN.
+  if (std::isnan(q)) platform::raise_invalid_op();
   const real a = std::atan(q);
   real i;
   if (a < 0)

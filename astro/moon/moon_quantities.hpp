@@ -5,7 +5,8 @@
 
 // How the moon looks from the Earth at one moment: age, signed phase angle, illuminated
 // fraction, the distances of moon and sun and their apparent diameters. Each function
-// computes the positions of sun and moon afresh; none raises a failure of its own.
+// computes the positions of sun and moon afresh; none raises a failure of its own
+// for positions that the position routines computed.
 // Source: Meeus, Astronomical Algorithms (1991), ch. 46 (phase angle and illuminated
 // fraction).
 
@@ -28,7 +29,9 @@ real lunar_age_from_longitudes(real moon_longitude, real sun_longitude);
 real lunar_age_days(TDateTime t);
 
 // The signed phase angle of two filled positions, degrees in (-180, 180): positive
-// while the elongation is at most 180 (waxing), negative beyond.
+// while the elongation is at most 180 (waxing), negative beyond. EZeroDivide when the
+// moon's distance equals the sun's projected on it; EInvalidOp for distances that are
+// not numbers or infinite, EOverflow when finite ones overflow.
 real lunar_phase_angle_from_positions(const TSkyPosition& sun, const TSkyPosition& moon);
 real lunar_phase_angle(TDateTime t);
 

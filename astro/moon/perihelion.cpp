@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "astro/arithmetic_checks.hpp"
 #include "astro/errors.hpp"
 #include "astro/integer_conversion.hpp"
 #include "astro/moon/julian_day.hpp"
@@ -14,10 +15,9 @@ constexpr real days_per_year = REAL_C(365.25);
 // The first passage at or after t: probes one year apart from a year before t, each
 // giving the passage of the cycle nearest to it, so that no passage is skipped.
 TDateTime passage_on_or_after(TDateTime t, bool aphelion) {
-  // A moment that is not finite has no cycle number: an invalid operation, as the
-  // conversion of one in perihelion_aphelion_time is (which the first test of the loop
-  // would skip).
-  if (!std::isfinite(t)) platform::raise_invalid_op();
+  // A moment that is not finite has no cycle number (which the first test of the
+  // loop would skip).
+  require_finite_moment(t);
   // Three probes reach the first passage at or after t for every moment of the years
   // 1..9999. The bound only guards against a search that stops advancing (a step of a
   // year lost in the moment's precision): it fails there instead of looping for ever.
@@ -37,6 +37,7 @@ TDateTime passage_on_or_after(TDateTime t, bool aphelion) {
 }  // namespace
 
 TDateTime perihelion_aphelion_time(TDateTime t, bool aphelion) {
+  require_finite_moment(t);
   // Years since 2000-01-01 00:00 and the cycle number: whole for a perihelion, plus
   // one half for an aphelion.
   const real y = (static_cast<real>(t) - reference_2000) / days_per_year;

@@ -10,7 +10,8 @@
 namespace moon {
 
 // The perihelion (aphelion false) or aphelion (true) of the cycle nearest to t.
-// Raises nothing for the moments of years 1..9999.
+// Raises nothing for the moments of years 1..9999; EInvalidOp for a moment that is not
+// finite (or so far out that its cycle number does not fit 64 bits).
 TDateTime perihelion_aphelion_time(TDateTime t, bool aphelion);
 
 // The first perihelion, or aphelion, at or after t (a passage exactly at t is t's own).

@@ -1,5 +1,6 @@
 #include "astro/moon/phase_search.hpp"
 
+#include "astro/arithmetic_checks.hpp"
 #include "astro/errors.hpp"
 #include "astro/integer_conversion.hpp"
 #include "astro/moon/julian_day.hpp"
@@ -37,6 +38,7 @@ std::uint16_t month_of(TDateTime t, std::uint16_t& day) {
 }  // namespace
 
 TDateTime phase_on_or_before(TDateTime t, TMoonPhase phase) {
+  require_finite_moment(t);
   TDateTime x = t + search_step_days;
   TDateTime r = x;
   int probes = 0;
@@ -50,6 +52,7 @@ TDateTime phase_on_or_before(TDateTime t, TMoonPhase phase) {
 }
 
 TDateTime phase_on_or_after(TDateTime t, TMoonPhase phase) {
+  require_finite_moment(t);
   TDateTime x = t - search_step_days;
   TDateTime r = x;
   int probes = 0;
@@ -70,6 +73,7 @@ TMoonPhase phase_at_moment(TDateTime t) {
 }
 
 TDateTime blue_moon_on_or_after_with_offset(TDateTime t, real offset_days) {
+  require_finite_moment(t);
   TDateTime p = static_cast<TDateTime>((t - 1) + offset_days);
   TDateTime r;
   std::uint16_t month, previous_month;

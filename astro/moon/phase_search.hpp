@@ -14,19 +14,21 @@ namespace moon {
 
 // The last occurrence of the phase at or before t, and the first at or after t (an
 // occurrence exactly at t is accepted by both). E_OutOfAlgorithmRange "No TDateTime
-// possible" for a value outside the eight phases.
+// possible" for a value outside the eight phases; EInvalidOp for a moment that is not
+// finite.
 TDateTime phase_on_or_before(TDateTime t, TMoonPhase phase);
 TDateTime phase_on_or_after(TDateTime t, TMoonPhase phase);
 
 // The phase whose nominal age (ordinal * 29.530589 / 8 days) lies nearest to the
 // moon's age at t; an age halfway between two goes to the principal phase. Raises
-// nothing.
+// nothing but EInvalidOp for a moment that is not finite.
 TMoonPhase phase_at_moment(TDateTime t);
 
 // The first full moon from t + offset_days on that is the second full moon of its
 // calendar month, the months counted on the clock full moon minus offset_days; the
 // result is the full moon's own moment. EConvertError "Negative julian dates not
-// supported" for moments before Julian day 0.
+// supported" for moments before Julian day 0; EInvalidOp for a moment that is not
+// finite.
 TDateTime blue_moon_on_or_after_with_offset(TDateTime t, real offset_days);
 TDateTime blue_moon_on_or_after(TDateTime t);
 

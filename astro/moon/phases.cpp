@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "astro/angle_math.hpp"
+#include "astro/arithmetic_checks.hpp"
 #include "astro/errors.hpp"
 #include "astro/integer_conversion.hpp"
 #include "astro/moon/julian_day.hpp"
@@ -137,6 +138,7 @@ real term_argument(const Term& term, real M, real M_prime, real F, real omega) {
 
 void mean_phase_elements(TDateTime t, TMoonPhase phase, real& JDE, real& k, real& M, real& M_prime,
                          real& F, real& omega, real& E) {
+  require_finite_moment(t);
   // Julian centuries from 2000-01-01 00:00, and the number of mean lunations in them.
   const real u = (static_cast<real>(t) - reference_2000) / 36525;
   const auto n = static_cast<std::int32_t>(round_to_int64(u * lunations_per_century));
@@ -203,6 +205,7 @@ TDateTime intermediate_phase_time(TDateTime t, TMoonPhase phase) {
   // unsettled moment: that happens only for a moment whose precision cannot hold a
   // step of 1e-7 day.
   constexpr int step_limit = 100;
+  require_finite_moment(t);
   const real target = (ordinal(phase) * lunation_days) / 8;
   TDateTime x = t;
   real d;
@@ -219,6 +222,7 @@ TDateTime intermediate_phase_time(TDateTime t, TMoonPhase phase) {
 }
 
 TDateTime phase_time(TDateTime t, TMoonPhase phase) {
+  require_finite_moment(t);
   if (ordinal(phase) > ordinal(TMoonPhase::WaningCrescent)) return 0;
   if (is_principal(phase)) return principal_phase_time(t, phase);
   return intermediate_phase_time(t, phase);

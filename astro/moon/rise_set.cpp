@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "astro/angle_math.hpp"
+#include "astro/arithmetic_checks.hpp"
 #include "astro/errors.hpp"
 #include "astro/integer_conversion.hpp"
 #include "astro/moon/moon_position.hpp"
@@ -92,21 +93,26 @@ void body_position(TSkyPosition& position, TDateTime t, bool is_sun, real observ
 namespace detail {
 
 real interpolate_three_values(real y1, real y2, real y3, real n) {
-  real a = y2 - y1;
-  real b = y3 - y2;
+  // Each partial result is checked while no NaN of n can hide what it met.
+  real a = checked_result(y2 - y1, y1, y2);
+  real b = checked_result(y3 - y2, y2, y3);
+  // No order holds for a NaN.
+  if (std::isnan(a) || std::isnan(b)) platform::raise_invalid_op();
   // A step beyond 100 degrees is a right ascension passing the end of its range.
   if (!(a <= 100)) a = a - 360;
   if (a < -100) a = a + 360;
   if (!(b <= 100)) b = b - 360;
   if (b < -100) b = b + 360;
-  const real c = b - a;
-  return y2 + (n * REAL_C(0.5)) * ((a + b) + n * c);
+  const real c = checked_result(b - a, a, b);
+  const real a_plus_b = checked_result(a + b, a, b);
+  return checked_result(y2 + (n * REAL_C(0.5)) * (a_plus_b + n * c), y2, a_plus_b, c, n);
 }
 
 }  // namespace detail
 
 TDateTime rise_set_transit(TDateTime t, real observer_latitude, real observer_longitude,
                            bool is_sun, std::int32_t event_kind) {
+  require_finite_moment(t);
   TRiseSetDay day{};
   day.latitude = observer_latitude;
   day.longitude = observer_longitude;

@@ -36,7 +36,8 @@ enum TRiseSetEvent : std::int32_t {
 // after the full computation.
 // E_NoRiseSet "No rises or sets calculable" when the body stays above or below the
 // event's altitude all day (judged from its declination at the day's start), also for
-// a transit and for other codes. EZeroDivide from the degree routines at the limits.
+// a transit and for other codes. EZeroDivide from the degree routines at the limits;
+// EInvalidOp at once for a moment that is not finite.
 TDateTime rise_set_transit(TDateTime t, real observer_latitude, real observer_longitude,
                            bool is_sun, std::int32_t event_kind);
 
@@ -58,7 +59,8 @@ namespace detail {
 // The value at n (days from the middle value, not reduced) of the parabola through
 // y1, y2, y3 at one-day steps; a difference of consecutive values beyond 100 in size
 // is taken across a turn of 360, so that right ascensions cross 270/-90 or 360/0
-// smoothly. Meeus, formula 3.3.
+// smoothly. Meeus, formula 3.3. EInvalidOp for a NaN among y1, y2, y3, EOverflow when
+// finite values overflow.
 real interpolate_three_values(real y1, real y2, real y3, real n);
 }  // namespace detail
 

@@ -1,6 +1,7 @@
 #include "astro/moon/topocentric.hpp"
 
 #include "astro/angle_math.hpp"
+#include "astro/arithmetic_checks.hpp"
 #include "astro/moon/moon_quantities.hpp"
 #include "astro/moon/sidereal.hpp"
 #include "astro/moon/sun_position.hpp"
@@ -10,6 +11,7 @@ namespace moon {
 
 void topocentric_correction(TSkyPosition& position, TDateTime t, real observer_latitude,
                             real observer_longitude, real height) {
+  require_finite_moment(t);
   const real alpha = position.right_ascension;
   const real delta = position.declination;
   const real phi = observer_latitude;

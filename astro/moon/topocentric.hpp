@@ -23,7 +23,8 @@ inline constexpr real parallax_at_one_au = REAL_C(8.794) / 3600;
 // declination by their values for the observer at latitude and longitude (degrees,
 // longitude positive towards the west) and height (metres). The right ascension is
 // not reduced: it may pass (-90, 270) by the size of the correction. Leaves every
-// other field unchanged. EZeroDivide when the correction's denominator is exactly 0.
+// other field unchanged. EZeroDivide when the correction's denominator is exactly 0;
+// EInvalidOp at once for a moment that is not finite.
 void topocentric_correction(TSkyPosition& position, TDateTime t, real observer_latitude,
                             real observer_longitude, real height);
 

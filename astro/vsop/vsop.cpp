@@ -5,7 +5,9 @@
 #include <typeinfo>
 
 #include "astro/angle_math.hpp"
+#include "astro/arithmetic_checks.hpp"
 #include "astro/vsop/series_tables.hpp"
+#include "platform/errors.hpp"
 
 namespace vsop {
 
@@ -27,10 +29,12 @@ TVSOPEntry table_entry(const std::span<const TVSOPEntry> (&series)[6], std::int3
 }
 
 // The powers of tau summed by Horner's rule, from the innermost bracket outwards, then
-// scaled by 1e-8.
+// scaled by 1e-8. EOverflow when the sum overflows (moments some 1e65 days out).
 real combine_powers(const real (&S)[6], real tau) {
-  return (S[0] + tau * (S[1] + tau * (S[2] + tau * (S[3] + tau * (S[4] + tau * S[5]))))) *
-         REAL_C(1e-8);
+  const real sum = (S[0] + tau * (S[1] + tau * (S[2] + tau * (S[3] + tau * (S[4] + tau * S[5]))))) *
+                   REAL_C(1e-8);
+  if (!std::isfinite(sum)) platform::raise_overflow();
+  return sum;
 }
 
 // The tables that the accessors of planet return row for row, when its class is one of
@@ -44,10 +48,11 @@ const TVSOPSeriesSet* own_tables(const TVSOP& planet) {
 }
 
 // sum_series over the tables themselves: the same rows in the same order, the same
-// operations, so the same bits, without an accessor call per row. The accessor loop
-// ends at the first term that is exactly 0, the one of the all-zero entry past the
-// last row unless a row's term is 0 first; that closing term is +0 for a finite tau,
-// and adding +0 leaves a sum that started at +0 unchanged, so it is not evaluated.
+// operations, so the same bits and the same failures, without an accessor call per
+// row. The accessor loop ends at the first term that is exactly 0, the one of the
+// all-zero entry past the last row unless a row's term is 0 first; that closing term
+// is +0 for a finite tau (millennia_since_j2000 refuses any other), and adding +0
+// leaves a sum that started at +0 unchanged, so it is not evaluated.
 real sum_tables(const std::span<const TVSOPEntry> (&series)[6], real tau) {
   real S[6];
   for (std::size_t p = 0; p < 6; ++p) {
@@ -68,6 +73,7 @@ void vsop_unit_initialization() { detail::epoch = platform::encode_date(2000, 1,
 void vsop_unit_finalization() {}
 
 real TVSOP::millennia_since_j2000() const {
+  require_finite_moment(date);
   return (static_cast<real>(date) - static_cast<real>(vsop_epoch) - REAL_C(0.5)) / 365250;
 }
 
@@ -112,6 +118,12 @@ void TVSOP::fk5_correction(real& L, real& B) const {
   const real tau = millennia_since_j2000();
   const real T = 10 * tau;  // Julian centuries
   const real L_prime = L + degrees_to_radians(REAL_C(-1.397) - REAL_C(0.00031) * T) * T;
+  // The cosine and the sine of an infinite angle are invalid operations; a finite L
+  // reaches one only through an overflow of the precession term.
+  if (std::isinf(L_prime)) {
+    if (std::isfinite(L)) platform::raise_overflow();
+    platform::raise_invalid_op();
+  }
   const real delta_L =
       (0 - degrees_to_radians(REAL_C(0.09033) / 3600)) +
       (degrees_to_radians(REAL_C(0.03916) / 3600) * (std::cos(L_prime) + std::sin(L_prime))) *
@@ -143,6 +155,7 @@ TVSOPEntry TVSOPJupiter::radius_term(std::int32_t nr, std::int32_t index) const 
 }
 
 void planet_heliocentric_coordinates(TDateTime date, TCVSOP planet, real& L, real& B, real& R) {
+  require_finite_moment(date);
   {
     // The instance lives for this block only and is released on every path.
     const std::unique_ptr<TVSOP> series = planet.create();

@@ -53,9 +53,12 @@ class TVSOP {
 
   void set_date(TDateTime new_date) { date = new_date; }
   // tau: Julian millennia from 2000-01-01 12:00 (J2000.0), the date used unchanged.
+  // EInvalidOp when the date is not finite; every method below reads it through this.
   real millennia_since_j2000() const;
   // The value of one coordinate's series: the powers of tau summed by Horner's rule,
-  // each series row by row in table order, scaled by 1e-8.
+  // each series row by row in table order, scaled by 1e-8. EInvalidOp for a date that
+  // is not finite (its terms would be NaN, none of them 0), EOverflow when the sum
+  // overflows (moments some 1e65 days out).
   real sum_series(TVSOPCalcFunc accessor) const;
   // sum_series with the instance's own accessor. For TVSOPEarth and TVSOPJupiter
   // themselves the tables are summed directly, row by row in the same order, with the
@@ -64,7 +67,8 @@ class TVSOP {
   real longitude_series() const;  // radians, not reduced
   real latitude_series() const;   // radians
   real radius_series() const;     // astronomical units
-  // Corrects L and B (radians) in place from the VSOP87 frame to FK5.
+  // Corrects L and B (radians) in place from the VSOP87 frame to FK5. EInvalidOp for an
+  // infinite L, EOverflow when the precession term overflows.
   void fk5_correction(real& L, real& B) const;
 
   TDateTime date = 0;
@@ -105,7 +109,8 @@ void vsop_unit_finalization();
 // Heliocentric ecliptic longitude L in [0, 360) degrees, latitude B in degrees (not
 // reduced) and radius vector R in au of the planet at date, FK5 applied. The series
 // instance is created for this call and released on every path; a failure reaches the
-// caller with L, B, R as far as they were written (radians, au).
+// caller with L, B, R as far as they were written (radians, au). EInvalidOp at once
+// for a date that is not finite.
 void planet_heliocentric_coordinates(TDateTime date, TCVSOP planet, real& L, real& B, real& R);
 void earth_heliocentric_coordinates(TDateTime date, real& L, real& B, real& R);
 void jupiter_heliocentric_coordinates(TDateTime date, real& L, real& B, real& R);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
+#include "astro/errors.hpp"
 #include "platform/errors.hpp"
 #include "support/tolerance.h"
 
@@ -20,9 +22,9 @@ struct AngleCase {
 
 TEST(NormalizeDegrees, ReducesToOneTurn) {
   constexpr AngleCase cases[] = {
-      {360, 0},   {720, 0},   {-90, 270},  {180, 180},
+      {360, 0},    {720, 0},   {-90, 270}, {180, 180},
       {-180, 180}, {540, 180}, {900, 180}, {REAL_C(359.5), REAL_C(359.5)},
-      {1e9, 280}, {0, 0},     {-360, 0},   {REAL_C(-0.25), REAL_C(359.75)},
+      {1e9, 280},  {0, 0},     {-360, 0},  {REAL_C(-0.25), REAL_C(359.75)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(tolerance::text(c.x));
@@ -76,6 +78,39 @@ TEST(Arctan2Degrees, ZeroDenominatorFails) {
   const real tiny = std::numeric_limits<real>::denorm_min();
   EXPECT_THAT([&] { (void)astro::arctan2_radians(std::numeric_limits<real>::max(), tiny); },
               ThrowsMessage<EOverflow>(StrEq("Floating point overflow")));
+}
+
+TEST(Arctan2, TwoInfinitiesAreAnInvalidOperation) {
+  constexpr real inf = std::numeric_limits<real>::infinity();
+  for (real y : {inf, -inf}) {
+    for (real x : {inf, -inf}) {
+      SCOPED_TRACE(testing::Message() << tolerance::text(y) << ", " << tolerance::text(x));
+      EXPECT_THAT([&] { (void)astro::arctan2_radians(y, x); },
+                  ThrowsMessage<EInvalidOp>(StrEq("Invalid floating point operation")));
+      EXPECT_THAT([&] { (void)astro::arctan2_degrees(y, x); },
+                  ThrowsMessage<EInvalidOp>(StrEq("Invalid floating point operation")));
+    }
+  }
+  // One infinity alone is an exact quotient: the angle of a point at infinity.
+  EXPECT_REAL_NEAR(astro::arctan2_degrees(inf, 1), 90,
+                   90 * 4 * std::numeric_limits<real>::epsilon());
+  EXPECT_EQ(astro::arctan2_degrees(1, inf), 0);
+}
+
+TEST(RadiansToDegrees, OverflowOfTheProductFails) {
+  const real huge = std::numeric_limits<real>::max() / 100;  // times 180 overflows
+  std::vector<real> cases{huge, -huge, std::numeric_limits<real>::max()};
+  if constexpr (!astro::extended_build) cases.push_back(0x1.1ccf385ebc8a0p+1023);
+  for (real x : cases) {
+    SCOPED_TRACE(tolerance::text(x));
+    EXPECT_THAT([&] { (void)astro::radians_to_degrees(x); },
+                ThrowsMessage<EOverflow>(StrEq("Floating point overflow")));
+  }
+  // Just below the bound the product is finite, and infinities pass through unchanged.
+  const real largest = std::numeric_limits<real>::max() / 180;
+  EXPECT_TRUE(std::isfinite(astro::radians_to_degrees(largest)));
+  EXPECT_EQ(astro::radians_to_degrees(std::numeric_limits<real>::infinity()),
+            std::numeric_limits<real>::infinity());
 }
 
 TEST(InverseDegrees, PublishedValues) {
@@ -132,7 +167,7 @@ TEST(ModuloOneBased, StaysInOneToN) {
   struct Case {
     std::int32_t a, n, expected;
   };
-  constexpr Case cases[] = {{0, 60, 60},   {60, 60, 60},   {61, 60, 1},  {-1, 12, 11},
+  constexpr Case cases[] = {{0, 60, 60},   {60, 60, 60},  {61, 60, 1}, {-1, 12, 11},
                             {-12, 12, 12}, {-13, 12, 11}, {1, 12, 1},  {12345, 60, 45}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << " mod " << c.n);
@@ -140,6 +175,18 @@ TEST(ModuloOneBased, StaysInOneToN) {
   }
   EXPECT_THAT([] { (void)astro::modulo_one_based(5, 0); },
               ThrowsMessage<EDivByZero>(StrEq("Division by zero")));
+}
+
+TEST(ModuloOneBased, NegativeDivisorFails) {
+  // Adding a negative n would lead away from 1..n for ever; -1 would also overflow the
+  // remainder of the lowest a.
+  constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+  const std::int32_t cases[][2] = {{5, -12}, {-13, -12}, {0, -1}, {lowest, -1}, {7, lowest}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c[0] << " mod " << c[1]);
+    EXPECT_THAT([&] { (void)astro::modulo_one_based(c[0], c[1]); },
+                ThrowsMessage<E_OutOfAlgorithmRange>(StrEq("Out of range of the algorithm")));
+  }
 }
 
 }  // namespace

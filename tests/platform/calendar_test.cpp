@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "platform/errors.hpp"
@@ -46,6 +47,13 @@ TEST(EncodeDate, RefusesDatesTheCalendarDoesNotHave) {
       {2024, 13, 1, "2024-13-1 is not a valid date specification"},
       {0, 1, 1, "0-1-1 is not a valid date specification"},
       {10000, 1, 1, "10000-1-1 is not a valid date specification"},
+      // The calendar types hold a month and a day in one byte: 257 would read as 1,
+      // 285 as 29.
+      {2000, 257, 1, "2000-257-1 is not a valid date specification"},
+      {2024, 2, 285, "2024-2-285 is not a valid date specification"},
+      {2024, 256, 5, "2024-256-5 is not a valid date specification"},
+      {2024, 3, 256, "2024-3-256 is not a valid date specification"},
+      {9999, 65535, 65535, "9999-65535-65535 is not a valid date specification"},
   };
   for (const auto& c : cases)
     EXPECT_THAT([&] { (void)platform::encode_date(c.year, c.month, c.day); },
@@ -127,6 +135,16 @@ TEST(ComposeDateTime, DecodesBackToTheDayAndTime) {
         ++failures;
       }
     }
+  }
+}
+
+TEST(DecodeTime, ValueNotFiniteIsAnInvalidOperation) {
+  for (TDateTime t :
+       {std::numeric_limits<TDateTime>::quiet_NaN(), std::numeric_limits<TDateTime>::infinity(),
+        -std::numeric_limits<TDateTime>::infinity()}) {
+    SCOPED_TRACE(t);
+    EXPECT_THAT([&] { (void)platform::decode_time(t); },
+                ThrowsMessage<EInvalidOp>(StrEq("Invalid floating point operation")));
   }
 }
 

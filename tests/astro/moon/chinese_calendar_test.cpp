@@ -133,6 +133,17 @@ TEST(NoPrincipalTermMonthBetween, FindsTheLeapMonthOfTheSpan) {
   EXPECT_FALSE(moon::no_principal_term_month_between(date(2024, 1, 1), date(2023, 2, 20)));
 }
 
+TEST(NoPrincipalTermMonthBetween, FirstBeforeJulianDayZeroFailsAtOnce) {
+  // The walk back from `last` could never reach such a `first`: it fails as the
+  // decoder does below Julian day 0, without walking the 80,000 months first.
+  const auto before_jd_zero = static_cast<TDateTime>(-moon::julian_day_offset - 2);
+  for (TDateTime first : {-1e300, -3e6, before_jd_zero}) {
+    SCOPED_TRACE(first);
+    EXPECT_THAT([&] { (void)moon::no_principal_term_month_between(first, date(2024, 2, 10)); },
+                ThrowsMessage<EConvertError>(StrEq("Negative julian dates not supported")));
+  }
+}
+
 void expect_cycle(const moon::TChineseCycle& cycle, TChineseZodiac zodiac, TChineseStem stem) {
   EXPECT_EQ(cycle.zodiac, zodiac);
   EXPECT_EQ(cycle.stem, stem);

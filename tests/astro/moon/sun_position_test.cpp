@@ -1,13 +1,19 @@
 #include "astro/moon/sun_position.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "astro/moon/julian_day.hpp"
+#include "platform/errors.hpp"
 #include "support/tolerance.h"
 
 namespace {
 using astro::real;
 using moon::TSkyPosition;
+using testing::StrEq;
+using testing::ThrowsMessage;
 
 TSkyPosition sentinel_position() {
   return {-1001, -1002, -1003, -1004, -1005, -1006, -1007, -1008};
@@ -16,6 +22,27 @@ TSkyPosition sentinel_position() {
 // 1992-10-13 00:00: Meeus, Astronomical Algorithms (1991), examples 24.a and 24.b,
 // with the 31-term nutation and the time used unchanged.
 const TDateTime sun_example = moon::encode_date_with_calendar_switch(1992, 10, 13);
+
+TEST(SunPosition, MomentNotFiniteFailsAtOnce) {
+  for (TDateTime t :
+       {std::numeric_limits<TDateTime>::quiet_NaN(), std::numeric_limits<TDateTime>::infinity(),
+        -std::numeric_limits<TDateTime>::infinity()}) {
+    SCOPED_TRACE(t);
+    TSkyPosition position = sentinel_position();
+    EXPECT_THAT([&] { moon::sun_position(position, t); },
+                ThrowsMessage<EInvalidOp>(StrEq("Invalid floating point operation")));
+    EXPECT_THAT([&] { moon::sun_position_low_precision(position, t); },
+                ThrowsMessage<EInvalidOp>(StrEq("Invalid floating point operation")));
+    EXPECT_EQ(position.longitude, -1001);  // nothing written
+  }
+  // Far out but finite: the series overflow in double precision; in extended the
+  // longitude is too large to reduce to one turn.
+  TSkyPosition position{};
+  if constexpr (astro::extended_build)
+    EXPECT_THROW(moon::sun_position(position, 1e300), EInvalidOp);
+  else
+    EXPECT_THROW(moon::sun_position(position, 1e300), EOverflow);
+}
 
 TEST(SunPosition, BeforeTheConversion) {
   TSkyPosition p = sentinel_position();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include "astro/vsop/series_tables.hpp"
@@ -13,6 +15,8 @@
 
 namespace {
 using astro::real;
+using testing::StrEq;
+using testing::ThrowsMessage;
 using vsop::TVSOPEntry;
 
 const TDateTime j2000 = platform::encode_date(2000, 1, 1) + 0.5;
@@ -180,6 +184,40 @@ void expect_direct_sums_equal_accessor_sums() {
 TEST(TVSOP, DirectSumsOfThePlanetsEqualTheirAccessorSums) {
   expect_direct_sums_equal_accessor_sums<vsop::TVSOPEarth>();
   expect_direct_sums_equal_accessor_sums<vsop::TVSOPJupiter>();
+}
+
+TEST(TVSOP, DateNotFiniteOrTooFarOutFails) {
+  // A date that is not finite would give NaN terms, none of them 0, for ever.
+  for (TDateTime date :
+       {std::numeric_limits<TDateTime>::quiet_NaN(), std::numeric_limits<TDateTime>::infinity(),
+        -std::numeric_limits<TDateTime>::infinity()}) {
+    SCOPED_TRACE(date);
+    vsop::TVSOPEarth earth;
+    earth.set_date(date);
+    EXPECT_THAT([&] { (void)earth.longitude_series(); },
+                ThrowsMessage<EInvalidOp>(StrEq("Invalid floating point operation")));
+    real L = 1, B = 0, R;
+    EXPECT_THROW(earth.fk5_correction(L, B), EInvalidOp);
+    EXPECT_THROW(vsop::jupiter_heliocentric_coordinates(date, L, B, R), EInvalidOp);
+  }
+  // Some 1e300 days out the powers of tau, and the precession term of the correction,
+  // overflow in double precision; the extended range holds them, and the longitude is
+  // then too large to reduce to one turn.
+  for (TDateTime date : {1e300, -1e300}) {
+    SCOPED_TRACE(date);
+    vsop::TVSOPJupiter jupiter;
+    jupiter.set_date(date);
+    real L = 1, B = 0, R;
+    if constexpr (astro::extended_build) {
+      EXPECT_TRUE(std::isfinite(jupiter.radius_series()));
+      EXPECT_THROW(vsop::earth_heliocentric_coordinates(date, L, B, R), EInvalidOp);
+    } else {
+      EXPECT_THAT([&] { (void)jupiter.radius_series(); },
+                  ThrowsMessage<EOverflow>(StrEq("Floating point overflow")));
+      EXPECT_THROW(jupiter.fk5_correction(L, B), EOverflow);
+      EXPECT_THROW(vsop::earth_heliocentric_coordinates(date, L, B, R), EOverflow);
+    }
+  }
 }
 
 // A planet whose series fail, counting its live instances.
