@@ -26,10 +26,15 @@
 // moon_terms, perigee_terms, series_tables), the start-up object (unit_startup) or
 // gather the others (moon.hpp, vsop.hpp).
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -764,6 +769,61 @@ TEST(ArgumentSweep, PlatformDateRoutines) {
                           out.integer("day", platform::day_of_year(a.t(0)), 1, 366);
                         }}),
   });
+}
+
+// ---------------------------------------------------------------------------------
+
+// The sweep itself reports each kind of misbehaviour, once, and goes on after a call
+// that hangs or ends the process (functions that misbehave for one value each).
+TFunction misbehaving(std::string name, real (*f)(real)) {
+  TFunction function{std::move(name), {real_argument("x", 1)}, [f](const TArgs& a, TResults& out) {
+                       out.real("result", f(a.r(0)));
+                     }};
+  function.limit_seconds = 1;
+  return function;
+}
+real hang_for_nan(real x) {
+  volatile real y = x;
+  while (std::isnan(y)) {
+  }
+  return x;
+}
+real abort_for_minus_zero(real x) {
+  if (x == 0 && std::signbit(x)) std::abort();
+  return x;
+}
+real foreign_failure_for_1e300(real x) {
+  if (x == static_cast<real>(1e300)) throw std::runtime_error("not a library failure");
+  return x;
+}
+real silent_overflow_for_max(real x) {
+  volatile real y = x;
+  if (x == std::numeric_limits<real>::max()) y = y * 2;
+  return x;
+}
+real infinity_for_denorm_min(real x) {
+  if (x == std::numeric_limits<real>::denorm_min()) return std::numeric_limits<real>::infinity();
+  return x;
+}
+void sweep_hanging() { sweep::run(misbehaving("hang", hang_for_nan)); }
+void sweep_aborting() { sweep::run(misbehaving("abort", abort_for_minus_zero)); }
+void sweep_foreign() { sweep::run(misbehaving("foreign", foreign_failure_for_1e300)); }
+void sweep_overflowing() { sweep::run(misbehaving("overflow", silent_overflow_for_max)); }
+void sweep_infinite() { sweep::run(misbehaving("infinite", infinity_for_denorm_min)); }
+void sweep_moment_returning_for_nan() {
+  sweep::run({"moment", {moment_argument("t", t0)}, [](const TArgs& a, TResults&) {
+                if (std::isinf(a.t(0))) platform::raise_invalid_op();
+              }});
+}
+
+TEST(SweepHarness, ReportsEachKindOfMisbehaviour) {
+  EXPECT_NONFATAL_FAILURE(sweep_hanging(), "hang(x=nan): did not end within 1 s");
+  EXPECT_NONFATAL_FAILURE(sweep_aborting(), "abort(x=-0): ended the process with signal");
+  EXPECT_NONFATAL_FAILURE(sweep_foreign(), "foreign(x=1e300): raised a failure outside");
+  EXPECT_NONFATAL_FAILURE(sweep_overflowing(), "overflow(x=max): returned with FE_OVERFLOW raised");
+  EXPECT_NONFATAL_FAILURE(sweep_infinite(), "infinite(x=denorm_min): result is not finite");
+  EXPECT_NONFATAL_FAILURE(sweep_moment_returning_for_nan(),
+                          "moment(t=nan): returned for a moment that is not finite");
 }
 
 }  // namespace

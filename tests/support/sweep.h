@@ -160,6 +160,8 @@ struct TFunction {
   bool moment_rule_exempt = false;
   // Cheap functions are also swept with hostile values in two arguments at once.
   bool pairs = false;
+  // The watchdog's limit for one call.
+  unsigned limit_seconds = call_limit_seconds;
 };
 
 namespace detail {
@@ -360,7 +362,7 @@ inline void write_line(int fd, const std::string& line) {
   ::signal(SIGALRM, SIG_DFL);
   for (std::size_t i = first; i < cases.size(); ++i) {
     write_line(fd, "S " + std::to_string(i));
-    ::alarm(call_limit_seconds);
+    ::alarm(f.limit_seconds);
     const std::string verdict = run_case(f, cases[i]);
     ::alarm(0);
     write_line(fd, "E " + std::to_string(i) + " " + verdict);
@@ -404,9 +406,9 @@ inline void run(const TFunction& f) {
         continue;
       }
       running = cases.size();
-      const std::size_t verdict_at = line.find(' ', 2);
-      if (verdict_at != std::string::npos && verdict_at + 1 < line.size())
-        ADD_FAILURE() << cases[i].text << ":" << line.substr(verdict_at + 1);
+      const std::size_t verdict_at = line.find_first_not_of(' ', line.find(' ', 2));
+      if (verdict_at != std::string::npos)
+        ADD_FAILURE() << cases[i].text << ": " << line.substr(verdict_at);
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) break;
     if (running == cases.size()) {
@@ -414,7 +416,7 @@ inline void run(const TFunction& f) {
       break;
     }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
-      ADD_FAILURE() << cases[running].text << ": did not end within " << call_limit_seconds << " s";
+      ADD_FAILURE() << cases[running].text << ": did not end within " << f.limit_seconds << " s";
     else if (WIFSIGNALED(status))
       ADD_FAILURE() << cases[running].text << ": ended the process with signal " << WTERMSIG(status)
                     << " (" << ::strsignal(WTERMSIG(status)) << ")";
