@@ -37,7 +37,7 @@ TDate decode_date(TDateTime t);
 
 // The time of day of t from the absolute value of its fraction, rounded to the
 // nearest millisecond (halves to even) and kept within 00:00:00.000 to 23:59:59.999.
-// Fails with EInvalidOp for a value that is not a number.
+// Fails with EInvalidOp for a value that is not finite.
 TTimeOfDay decode_time(TDateTime t);
 
 // Day of the week of the day that holds t: 1 = Sunday .. 7 = Saturday.

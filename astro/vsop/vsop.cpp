@@ -1,11 +1,13 @@
 #include "astro/vsop/vsop.hpp"
 
 #include <cmath>
+#include <limits>
 #include <span>
 #include <typeinfo>
 
 #include "astro/angle_math.hpp"
 #include "astro/arithmetic_checks.hpp"
+#include "astro/errors.hpp"
 #include "astro/vsop/series_tables.hpp"
 #include "platform/errors.hpp"
 
@@ -87,6 +89,10 @@ real TVSOP::sum_series(TVSOPCalcFunc accessor) const {
     std::int32_t nr = 0;
     real term;
     do {
+      // Rows are numbered in 32 bits: an accessor of a caller's own that never gives
+      // the zero entry ends here rather than after a row number that wrapped.
+      if (nr == std::numeric_limits<std::int32_t>::max())
+        throw E_OutOfAlgorithmRange("Out of range of the algorithm");
       const TVSOPEntry e = accessor(nr, p);
       term = e.A * std::cos(e.B + e.C * tau);
       S[p] = S[p] + term;

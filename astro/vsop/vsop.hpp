@@ -58,7 +58,8 @@ class TVSOP {
   // The value of one coordinate's series: the powers of tau summed by Horner's rule,
   // each series row by row in table order, scaled by 1e-8. EInvalidOp for a date that
   // is not finite (its terms would be NaN, none of them 0), EOverflow when the sum
-  // overflows (moments some 1e65 days out).
+  // overflows (moments some 1e65 days out), E_OutOfAlgorithmRange when an accessor
+  // gives no zero term before the last 32-bit row number.
   real sum_series(TVSOPCalcFunc accessor) const;
   // sum_series with the instance's own accessor. For TVSOPEarth and TVSOPJupiter
   // themselves the tables are summed directly, row by row in the same order, with the
