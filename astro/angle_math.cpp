@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "astro/arithmetic_checks.hpp"
 #include "astro/errors.hpp"
 #include "astro/integer_conversion.hpp"
 #include "platform/errors.hpp"
@@ -28,11 +29,7 @@ real checked_quotient(real y, real x) {
 
 real degrees_to_radians(real x) { return x / 180 * pi; }
 
-real radians_to_degrees(real x) {
-  const real degrees = x * 180 / pi;
-  if (std::isinf(degrees) && !std::isinf(x)) platform::raise_overflow();
-  return degrees;
-}
+real radians_to_degrees(real x) { return checked_result(x * 180 / pi, x); }
 
 real tangent(real x) { return checked_quotient(std::sin(x), std::cos(x)); }
 

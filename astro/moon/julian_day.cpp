@@ -65,10 +65,8 @@ real datetime_to_julian_day(TDateTime t) {
 }
 
 TDateTime julian_day_to_datetime(real jd) {
-  const auto t = static_cast<TDateTime>(jd - julian_day_offset);
   // An extended jd may lie beyond the range of a double.
-  if (std::isinf(t) && !std::isinf(jd)) platform::raise_overflow();
-  return t;
+  return static_cast<TDateTime>(checked_result(static_cast<TDateTime>(jd - julian_day_offset), jd));
 }
 
 bool leap_year_with_calendar_switch(std::uint16_t year) {

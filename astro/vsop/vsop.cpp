@@ -68,6 +68,16 @@ real sum_tables(const std::span<const TVSOPEntry> (&series)[6], real tau) {
   return combine_powers(S, tau);
 }
 
+// One coordinate's series of planet: its own tables summed directly where it is one of
+// the library's planets, else sum_series through the planet's accessor.
+using TCoordinateTables = std::span<const TVSOPEntry>[6];
+real coordinate_series(const TVSOP& planet, const TCoordinateTables TVSOPSeriesSet::*tables,
+                       TVSOPEntry (TVSOP::*accessor)(std::int32_t, std::int32_t) const) {
+  if (const TVSOPSeriesSet* own = own_tables(planet))
+    return sum_tables(own->*tables, planet.millennia_since_j2000());
+  return planet.sum_series({&planet, accessor});
+}
+
 }  // namespace
 
 void vsop_unit_initialization() { detail::epoch = platform::encode_date(2000, 1, 1); }
@@ -103,21 +113,15 @@ real TVSOP::sum_series(TVSOPCalcFunc accessor) const {
 }
 
 real TVSOP::longitude_series() const {
-  if (const TVSOPSeriesSet* tables = own_tables(*this))
-    return sum_tables(tables->longitude, millennia_since_j2000());
-  return sum_series({this, &TVSOP::longitude_term});
+  return coordinate_series(*this, &TVSOPSeriesSet::longitude, &TVSOP::longitude_term);
 }
 
 real TVSOP::latitude_series() const {
-  if (const TVSOPSeriesSet* tables = own_tables(*this))
-    return sum_tables(tables->latitude, millennia_since_j2000());
-  return sum_series({this, &TVSOP::latitude_term});
+  return coordinate_series(*this, &TVSOPSeriesSet::latitude, &TVSOP::latitude_term);
 }
 
 real TVSOP::radius_series() const {
-  if (const TVSOPSeriesSet* tables = own_tables(*this))
-    return sum_tables(tables->radius, millennia_since_j2000());
-  return sum_series({this, &TVSOP::radius_term});
+  return coordinate_series(*this, &TVSOPSeriesSet::radius, &TVSOP::radius_term);
 }
 
 void TVSOP::fk5_correction(real& L, real& B) const {
