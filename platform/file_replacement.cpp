@@ -50,6 +50,9 @@ bool unnamed_files_unsupported(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
+// The mode a replacement is created with: its owner's alone until it is complete.
+constexpr mode_t private_mode = 0600;
+
 }  // namespace
 
 void TFileDescriptor::reset(int fd) {
@@ -64,6 +67,8 @@ TPathParts split_path(const std::string& path) {
   if (slash == std::string::npos) return {".", path};
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
+
+int reopen(int fd, int flags) { return ::open(proc_path(fd).c_str(), flags); }
 
 int open_directory(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -95,8 +100,13 @@ void remove_stale_temporaries(int directory_fd, std::string_view name) {
         !S_ISREG(status.st_mode))
       continue;
     // O_NONBLOCK: should a FIFO have taken the name meanwhile, the open does not wait.
-    const TFileDescriptor file(
-        ::openat(directory_fd, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // Any open serves for the lock: for writing where the file may not be read.
+    const auto open_for = [&](int access) {
+      return ::openat(directory_fd, temporary.c_str(),
+                      access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    };
+    TFileDescriptor file(open_for(O_RDONLY));
+    if (!file.valid() && errno == EACCES) file.reset(open_for(O_WRONLY));
     // A refused lock: a save in progress. The lock taken is held until the file is
     // removed, so that no save can lock it meanwhile and take it for its own.
     if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
@@ -121,7 +131,7 @@ bool TReplacementFile::create(TReplacementMethod method) {
 }
 
 bool TReplacementFile::create_unnamed() {
-  file_.reset(::openat(directory_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  file_.reset(::openat(directory_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, private_mode));
   struct stat status {};
   if (!file_.valid() || ::fstat(file_.get(), &status) != 0) return false;
   // Nobody else knows the file, so the lock is not refused (a file system without locks
@@ -141,8 +151,8 @@ bool TReplacementFile::create_unnamed() {
 bool TReplacementFile::create_named() {
   for (int slot = 0; slot < temporary_slots; ++slot) {
     std::string temporary = temporary_name(name_, slot);
-    TFileDescriptor file(
-        ::openat(directory_fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    TFileDescriptor file(::openat(directory_fd_, temporary.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, private_mode));
     if (!file.valid()) {
       if (errno == EEXIST) continue;
       return false;

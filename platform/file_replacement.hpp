@@ -51,6 +51,11 @@ int open_directory(const std::string& directory);
 // handle); false when the sync fails.
 bool sync_directory(int directory_fd);
 
+// Opens anew, with flags, the file that fd is open on (an O_PATH handle included):
+// through /proc/self/fd, so that it is that very file, whatever its name leads to now.
+// -1 with errno as open sets it; ENOENT where /proc is not mounted.
+int reopen(int fd, int flags);
+
 // The number of temporary names that the replacement of one file may use at once.
 inline constexpr int temporary_slots = 16;
 
@@ -64,8 +69,10 @@ std::string temporary_name(std::string_view name, int slot);
 // Removes the temporary files that saves of name killed before their rename have left
 // in the directory: every regular file under one of name's temporary names that nobody
 // holds a lock on. A save in progress holds an exclusive lock on its replacement while
-// it has a temporary name, so it is never disturbed. Entries of any other kind, and
-// files that the process cannot open for reading, are left alone.
+// it has a temporary name, so it is never disturbed. A file is opened for the lock for
+// reading, or for writing where it may be written but not read (a temporary of a
+// write-only file). Entries of any other kind, and files that the process can neither
+// read nor write, are left alone.
 void remove_stale_temporaries(int directory_fd, std::string_view name);
 
 // How a replacement file is made.
@@ -78,9 +85,11 @@ enum class TReplacementMethod {
   named_from_start,
 };
 
-// The replacement of one file in a directory. It is created with 0666 limited by the
-// umask and holds an exclusive flock from before it has any name, so that after the
-// rename the file's name stays locked as long as the object lives. Its temporary name,
+// The replacement of one file in a directory. It is created readable and writable by
+// its owner alone (0600, whatever the umask), so that nobody else can open it before
+// the caller gives it its final owner and mode, and holds an exclusive flock from before
+// it has any name, so that after the rename the file's name stays locked as long as the
+// object lives. Its temporary name,
 // if it still has one, is removed when the object goes out of scope.
 class TReplacementFile {
  public:

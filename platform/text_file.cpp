@@ -52,17 +52,74 @@ bool entry_exists(int directory_fd, const std::string& name) {
   return ::fstatat(directory_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// Gives the replacement the owner and group (where the process may) and the permission
-// bits of the file it replaces. The owner first: a change of owner may clear mode bits.
-void carry_attributes(int fd, const struct stat& replaced) {
-  if (replaced.st_uid != ::geteuid() || replaced.st_gid != ::getegid()) {
-    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+// The process's file-creation mask. umask can only be read by setting it; the program
+// has one thread, so nothing is created meanwhile.
+mode_t file_creation_mask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// Gives the replacement, made with 0600, its final owner, group and permission bits:
+// those of the file it replaces (the owner and group where the process may), or 0666
+// limited by the umask for a first file. The owner first: a change of owner may clear
+// mode bits.
+void give_final_attributes(int fd, const struct stat* replaced) {
+  if (replaced == nullptr) {
+    if (::fchmod(fd, 0666 & ~file_creation_mask()) != 0) {
+      // A file system without permission bits.
+    }
+    return;
+  }
+  if (replaced->st_uid != ::geteuid() || replaced->st_gid != ::getegid()) {
+    if (::fchown(fd, replaced->st_uid, replaced->st_gid) != 0) {
       // Not permitted: the replacement stays the process's own.
     }
   }
-  if (::fchmod(fd, replaced.st_mode & 0777) != 0) {
-    // The replacement keeps 0666 limited by the umask.
+  if (::fchmod(fd, replaced->st_mode & 0777) != 0) {
+    // A file system without permission bits.
   }
+}
+
+// Makes later reads and writes of fd, opened with O_NONBLOCK, wait as usual.
+bool clear_nonblocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// What a save finds at the name of the file it replaces.
+enum class TEarlierFile {
+  none,     // nothing: the name is free
+  opened,   // a file of a kind that a save writes, open for writing
+  refused,  // anything else, or a file that cannot be opened for writing
+};
+
+// Opens for writing what name in the directory leads to, through any symbolic links,
+// where it is a kind that a save writes: a regular file (to be replaced), a FIFO or a
+// character device (written in place). The entry is found first with O_PATH, which
+// opens no device and waits for no FIFO, and its kind is checked before it is opened
+// for writing: through /proc, which opens the very file found; without /proc, through
+// its name again, kept only if that still leads to the file found. The open does not
+// wait for a FIFO's reader (refused at once without one); later writes wait as usual.
+// A block device, a socket, a directory and a symbolic link that leads nowhere are
+// refused.
+TEarlierFile open_earlier_for_writing(int directory_fd, const std::string& name,
+                                      TFileDescriptor& file, struct stat& status) {
+  const TFileDescriptor found(::openat(directory_fd, name.c_str(), O_PATH | O_CLOEXEC));
+  if (!found.valid())
+    return errno == ENOENT && !entry_exists(directory_fd, name) ? TEarlierFile::none
+                                                                : TEarlierFile::refused;
+  if (::fstat(found.get(), &status) != 0 ||
+      (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)))
+    return TEarlierFile::refused;
+  constexpr int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  file.reset(reopen(found.get(), flags));
+  if (!file.valid() && errno == ENOENT) file.reset(::openat(directory_fd, name.c_str(), flags));
+  struct stat opened {};
+  if (!file.valid() || ::fstat(file.get(), &opened) != 0 || opened.st_dev != status.st_dev ||
+      opened.st_ino != status.st_ino || !clear_nonblocking(file.get()))
+    return TEarlierFile::refused;
+  return TEarlierFile::opened;
 }
 
 // Writes text under the policy; fails with EWriteError when it is not stored whole.
@@ -100,8 +157,13 @@ TTextLines split_lines(std::string_view content) {
 }
 
 TTextLines load_lines(const std::string& path) {
-  const TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) fail_open(path);
+  // O_NONBLOCK: a FIFO opens without waiting for a writer and keeps it, so that its
+  // content is what writers have put in so far (none: no lines). Every other kind of
+  // file is read as it is without it.
+  const TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat status {};
+  if (!file.valid() || ::fstat(file.get(), &status) != 0) fail_open(path);
+  if (!S_ISFIFO(status.st_mode) && !clear_nonblocking(file.get())) fail_open(path);
   if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0) fail_open(path);
   return split_lines(read_content(file.get()));
 }
@@ -121,27 +183,25 @@ void save_lines(const TTextLines& lines, const std::string& path, TWritePolicy p
 
   // The earlier file, locked: a concurrent save that meets the lock fails. A missing
   // file is not created: its name appears only with the complete text.
-  const TFileDescriptor earlier(
-      ::openat(directory.get(), parts.name.c_str(), O_WRONLY | O_CLOEXEC));
-  const int open_error = earlier.valid() ? 0 : errno;
+  TFileDescriptor earlier;
   struct stat earlier_status {};
-  if (earlier.valid()) {
-    if (::fstat(earlier.get(), &earlier_status) != 0 ||
-        ::flock(earlier.get(), LOCK_EX | LOCK_NB) != 0)
-      fail_create(path);
+  const TEarlierFile found =
+      open_earlier_for_writing(directory.get(), parts.name, earlier, earlier_status);
+  if (found == TEarlierFile::refused) fail_create(path);
+  if (found == TEarlierFile::opened) {
+    if (::flock(earlier.get(), LOCK_EX | LOCK_NB) != 0) fail_create(path);
     if (!S_ISREG(earlier_status.st_mode)) {
       write_text(earlier.get(), text, policy);
       return;
     }
-  } else if (open_error != ENOENT || entry_exists(directory.get(), parts.name)) {
-    fail_create(path);
   }
 
   // The replacement, complete and on disk before it takes the name.
   remove_stale_temporaries(directory.get(), parts.name);
   TReplacementFile replacement(directory.get(), parts.name);
   if (!replacement.create()) fail_create(path);
-  if (earlier.valid()) carry_attributes(replacement.fd(), earlier_status);
+  give_final_attributes(replacement.fd(),
+                        found == TEarlierFile::opened ? &earlier_status : nullptr);
   write_text(replacement.fd(), text, policy);
   if (::fsync(replacement.fd()) != 0) fail_write();
   if (!replacement.put_in_place()) fail_create(path);

@@ -26,7 +26,9 @@ TTextLines split_lines(std::string_view content);
 
 // Loads a file as lines (see split_lines), holding a shared advisory lock (flock) on
 // it while it is open. The content is read in pieces until a read delivers less than
-// asked; a failed read ends the content, so a directory loads as no lines.
+// asked; a failed read ends the content, so a directory loads as no lines. A FIFO is
+// read without waiting for a writer: it loads as what its writers have put in so far,
+// so as no lines when it has none.
 // Fails with EFOpenError "Unable to open file "<path>"" when the file cannot be opened
 // or another process holds an exclusive lock on it (the lock is not waited for).
 TTextLines load_lines(const std::string& path);
@@ -47,9 +49,11 @@ TTextLines load_lines(const std::string& path);
 // survives a power cut. The new file has no name until it is complete where the kernel
 // and the file system allow it (O_TMPFILE); elsewhere it is made under a short
 // temporary name from the start (platform::temporary_name: ".<name>.<0..15>.tmp"). It
-// gets 0666 limited by the umask, and when it replaces a file, that file's permission
-// bits and, when the process may, its owner and group. It is locked before it has any
-// name, so that the lock stays on whatever path names until the save ends.
+// is made readable and writable by the process alone and only then given its final
+// mode: when it replaces a file, that file's permission bits and, when the process may,
+// its owner and group; else 0666 limited by the umask. So nobody whom the final mode
+// excludes can ever open it. It is locked before it has any name, so that the lock
+// stays on whatever path names until the save ends.
 //
 // Two saves at once: where the file exists, a save that meets the other's lock fails
 // and the other completes; where it does not, both complete and the later rename
@@ -60,16 +64,21 @@ TTextLines load_lines(const std::string& path);
 // name when there was none, and no temporary file behind):
 //   EFCreateError "Unable to create file "<path>"": the directory cannot be opened, path
 //     exists but cannot be opened for writing (a symbolic link that leads nowhere
-//     included), another process holds a lock on it, the new file cannot be made in the
-//     directory, or the rename fails;
+//     included) or leads to a kind of file that is not written (below), another process
+//     holds a lock on it, the new file cannot be made in the directory, or the rename
+//     fails;
 //   EWriteError "Stream write error": the text is not stored whole under the policy, or
 //     the sync of the new file fails. A failed sync of the directory fails the same way,
 //     after the rename: the new text is then in place but may not survive a power cut.
 // A write past the process's file-size limit fails like any short write: the save
 // ignores SIGXFSZ unless the program has installed a handler for it.
 //
-// An existing path that is not a regular file (a FIFO, a device) is written in place
-// under the same lock, since it has no earlier content to keep.
+// What path leads to, through any symbolic links, decides how it is written. A regular
+// file is replaced as above (a link at path is replaced, its target left as it was). A
+// FIFO or a character device is written in place under the same lock, since it has no
+// earlier content to keep; a FIFO without a reader fails at once instead of waiting for
+// one, and once open, writes wait for a slow reader as they do on any pipe. Anything
+// else (a block device, a socket, a directory) is never opened for writing and fails.
 void save_lines(const TTextLines& lines, const std::string& path, TWritePolicy policy);
 
 // Whether path names an existing entry of any kind (a symbolic link counts when its

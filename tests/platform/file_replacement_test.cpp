@@ -103,6 +103,23 @@ TEST_P(ReplacementFile, NameIsTakenOnlyByTheCompleteFile) {
   EXPECT_EQ(read_file(dir_ / "lumora.ans"), "text\n");
 }
 
+// Whatever the umask, the replacement is made readable and writable by its owner alone,
+// under its temporary name too, so that nobody whom the final mode will exclude can
+// open it before it is given that mode.
+TEST_P(ReplacementFile, IsMadeForItsOwnerAlone) {
+  ASSERT_TRUE(directory_.valid());
+  const mode_t saved = ::umask(0);
+  TReplacementFile replacement(directory_.get(), "lumora.ans");
+  const bool made = replacement.create(GetParam());
+  ::umask(saved);
+  ASSERT_TRUE(made);
+  struct stat status {};
+  ASSERT_EQ(::fstat(replacement.fd(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  for (const std::string& name : dir_.entries())
+    EXPECT_EQ(test_support::permission_bits(dir_ / name), 0600u) << name;
+}
+
 // A replacement that is given up, or whose rename fails (the name has become a
 // directory), leaves no temporary name behind.
 TEST_P(ReplacementFile, FailureLeavesNoTemporaryName) {

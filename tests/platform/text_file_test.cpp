@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -24,7 +26,9 @@ using test_support::outcome_of;
 using test_support::permission_bits;
 using test_support::read_file;
 using test_support::TForeignLock;
+using test_support::TLoopDevice;
 using test_support::TScratchDir;
+using test_support::waits_for_nothing_seconds;
 using test_support::write_file;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -38,6 +42,33 @@ std::string open_error(const std::string& path) {
 
 std::string create_error(const std::string& path) {
   return "EFCreateError: Unable to create file \"" + path + "\"";
+}
+
+// The entries of the directory with their kinds, "name:kind" (a symbolic link is not
+// followed), in name order.
+std::string entry_kinds(const TScratchDir& dir) {
+  std::string kinds;
+  for (const std::string& name : dir.entries()) {
+    struct stat status {};
+    ::lstat((dir / name).c_str(), &status);
+    const char* kind = S_ISREG(status.st_mode)    ? "file"
+                       : S_ISDIR(status.st_mode)  ? "directory"
+                       : S_ISLNK(status.st_mode)  ? "link"
+                       : S_ISFIFO(status.st_mode) ? "fifo"
+                       : S_ISSOCK(status.st_mode) ? "socket"
+                       : S_ISBLK(status.st_mode)  ? "block"
+                                                  : "other";
+    kinds += name + ":" + kind + " ";
+  }
+  return kinds;
+}
+
+// What body returns, run in a child that an alarm ends should it wait.
+std::string without_waiting(const std::function<std::string()>& body) {
+  return in_child([&] {
+    ::alarm(waits_for_nothing_seconds);
+    return body();
+  });
 }
 
 struct SplitCase {
@@ -89,6 +120,28 @@ TEST(LoadLines, ReadsContentLongerThanOneRead) {
 TEST(LoadLines, DirectoryLoadsAsNoLines) {
   const TScratchDir dir;
   EXPECT_THAT(platform::load_lines(dir.path()), IsEmpty());
+}
+
+// A FIFO loads without waiting for a writer: as no lines without one, and as what a
+// writer has put in so far while it stays open.
+TEST(LoadLines, FifoIsReadWithoutWaitingForAWriter) {
+  const TScratchDir dir;
+  const std::string frame = dir / "frame";
+  ASSERT_EQ(::mkfifo(frame.c_str(), 0600), 0);
+  const auto loaded = [&] {
+    return without_waiting([&] {
+      std::string text = "lines:";
+      for (const std::string& line : platform::load_lines(frame)) text += " " + line;
+      return text;
+    });
+  };
+  EXPECT_EQ(loaded(), "lines:");
+  // Both ends, so that the open does not wait: the FIFO has a writer from now on.
+  const int writer = ::open(frame.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "a\r\nb", 4), 4);
+  EXPECT_EQ(loaded(), "lines: a b");
+  ::close(writer);
 }
 
 TEST(LoadLines, MissingFileFailsWithTheNameAsGiven) {
@@ -401,6 +454,34 @@ TEST(SaveLines, RemovesStaleTemporaryFilesOfItsNameOnly) {
   EXPECT_EQ(read_file(dir / temporary("lumora.ans", 1)), "in progress\n");
 }
 
+// A write-only bulletin leaves write-only temporary files when saves of it are killed:
+// the next save of its owner removes them (but the locked one) and takes their names.
+TEST(SaveLines, RemovesStaleTemporaryFilesThatItMayWriteButNotRead) {
+  const TScratchDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  const std::string bulletin = dir / "lumora.ans";
+  const auto make_write_only = [&](const std::string& path) {
+    write_file(path, "earlier\n");
+    ::chmod(path.c_str(), 0200);
+    (void)!::chown(path.c_str(), test_support::nobody_id, test_support::nobody_id);
+  };
+  make_write_only(bulletin);
+  for (int slot = 0; slot < platform::temporary_slots; ++slot)
+    make_write_only(dir / platform::temporary_name("lumora.ans", slot));
+  const std::string in_progress = platform::temporary_name("lumora.ans", 1);
+  const TForeignLock lock(dir / in_progress, LOCK_EX);
+  EXPECT_EQ(in_child([&] {
+              if (!test_support::drop_to_nobody()) return std::string("cannot drop root");
+              return outcome_of([&] {
+                platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+              });
+            }),
+            "ok");
+  EXPECT_THAT(dir.entries(), ElementsAre(in_progress, "lumora.ans"));
+  EXPECT_EQ(read_file(bulletin), "later\n");
+  EXPECT_EQ(permission_bits(bulletin), 0200u);
+}
+
 // Only the file's own name must fit the system's limits: a directory whose path leaves
 // just room for the name within PATH_MAX, and a name of NAME_MAX bytes.
 TEST(SaveLines, LongPathsAndNamesAreReplaced) {
@@ -438,27 +519,79 @@ TEST(SaveLines, DirectoryThatCannotBeReadTakesTheFile) {
   EXPECT_THAT(TScratchDir::entries_of(closed), ElementsAre("lumora.ans"));
 }
 
-// A FIFO or a device under the name is written through, not replaced by a file.
-TEST(SaveLines, NonRegularFileIsWrittenInPlace) {
+// A FIFO that has a reader and a character device, at the name or behind a link there,
+// are written through in place, not replaced by a file.
+TEST(SaveLines, FifoWithAReaderAndCharacterDeviceAreWrittenInPlace) {
   const TScratchDir dir;
-  const std::string fifo = dir / "lumora.ans";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const bool saved = outcome_of([&] {
-                         platform::save_lines({"a", "b"}, fifo, TWritePolicy::fail_on_partial);
-                       }) == "ok";
-    ::_exit(saved ? 0 : 1);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink((dir / "fifo").c_str(), (dir / "fifo-link").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", (dir / "null-link").c_str()), 0);
+  const std::string kinds = entry_kinds(dir);
+  const int reader = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  for (const std::string name : {"fifo", "fifo-link", "null-link"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(outcome_of([&] {
+                platform::save_lines({"a", "b"}, dir / name, TWritePolicy::fail_on_partial);
+              }),
+              "ok");
   }
-  const std::string received = read_file(fifo);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_EQ(received, "a\nb\n");
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  struct stat file_status {};
-  ::lstat(fifo.c_str(), &file_status);
-  EXPECT_TRUE(S_ISFIFO(file_status.st_mode));
+  char received[16] = {};
+  EXPECT_EQ(::read(reader, received, sizeof received), 8);
+  EXPECT_STREQ(received, "a\nb\na\nb\n");
+  ::close(reader);
+  EXPECT_EQ(entry_kinds(dir), kinds);
+}
+
+// What a save may not write through, at the name or behind a link there, fails at once
+// and stays as it was: a FIFO without a reader (not waited for), a socket, a directory.
+TEST(SaveLines, RefusesAtOnceWhatItMayNotWriteThrough) {
+  const TScratchDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir((dir / "directory").c_str(), 0755), 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (dir / "socket").c_str());
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(socket);
+  for (const std::string target : {"fifo", "directory", "socket"})
+    ASSERT_EQ(::symlink((dir / target).c_str(), (dir / (target + "-link")).c_str()), 0);
+  const std::string kinds = entry_kinds(dir);
+  for (const std::string name :
+       {"fifo", "fifo-link", "socket", "socket-link", "directory", "directory-link"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(without_waiting([&] {
+                return outcome_of([&] {
+                  platform::save_lines({"later"}, dir / name, TWritePolicy::fail_on_partial);
+                });
+              }),
+              create_error(dir / name));
+  }
+  EXPECT_EQ(entry_kinds(dir), kinds);
+  EXPECT_THAT(TScratchDir::entries_of(dir / "directory"), IsEmpty());
+}
+
+// A block device at the name or behind a link there is never opened for writing: the
+// save fails and the device keeps its content.
+TEST(SaveLines, BlockDeviceIsNeverOpenedForWriting) {
+  const TScratchDir dir;
+  const TLoopDevice loop(dir / "device", dir / "backing", std::string(8192, '@'));
+  if (!loop.why_not().empty()) GTEST_SKIP() << loop.why_not();
+  // The node under a second name, and a link to it.
+  ASSERT_EQ(::link(loop.node_path().c_str(), (dir / "node.ans").c_str()), 0);
+  ASSERT_EQ(::symlink(loop.node_path().c_str(), (dir / "link.ans").c_str()), 0);
+  const std::string kinds = entry_kinds(dir);
+  for (const std::string name : {"node.ans", "link.ans"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(outcome_of([&] {
+                platform::save_lines({"later"}, dir / name, TWritePolicy::fail_on_partial);
+              }),
+              create_error(dir / name));
+  }
+  EXPECT_FALSE(loop.opened_for_writing());
+  EXPECT_TRUE(loop.holds_its_content());
+  EXPECT_EQ(entry_kinds(dir), kinds);
 }
 
 TEST(FileExists, AnyReachableEntryCounts) {

@@ -1,20 +1,28 @@
 #pragma once
 
 // Fixtures for the tests of the platform layer: a scratch directory, forked children
-// (for other processes and for unprivileged runs) and the outcome of an action.
+// (for other processes and for unprivileged runs), a real block device and the outcome
+// of an action.
 
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <linux/loop.h>
+#include <linux/major.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -125,6 +133,105 @@ inline std::string make_long_directory(const std::string& base, std::size_t leng
   }
   return prefix;
 }
+
+// A loop device over a file of its own: a real block device whose content the test
+// knows, under a device node of its own at node_path (root only, where the kernel has
+// loop devices and the file system allows device nodes). It is detached when the
+// object goes, or with the test process's last descriptor of it. An inotify watch on
+// the node tells whether anyone has opened it for writing since it was made.
+class TLoopDevice {
+ public:
+  TLoopDevice(const std::string& node_path, const std::string& backing_path,
+              const std::string& content)
+      : node_path_(node_path), content_(content) {
+    if (::geteuid() != 0) {
+      why_not_ = "only root may make a loop device";
+      return;
+    }
+    write_file(backing_path, content);
+    const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    const int backing = ::open(backing_path.c_str(), O_RDWR | O_CLOEXEC);
+    if (control < 0 || backing < 0) {
+      why_not_ =
+          std::string("cannot open /dev/loop-control or the backing file: ") + std::strerror(errno);
+    }
+    // Another process may take the free device first: then ask again.
+    for (int attempt = 0; attempt < 16 && control >= 0 && backing >= 0 && device_ < 0; ++attempt) {
+      const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
+      ::unlink(node_path.c_str());
+      if (number < 0 ||
+          ::mknod(node_path.c_str(), S_IFBLK | 0600, ::makedev(LOOP_MAJOR, number)) != 0) {
+        why_not_ = std::string("cannot make a loop device node: ") + std::strerror(errno);
+        break;
+      }
+      device_ = ::open(node_path.c_str(), O_RDWR | O_CLOEXEC);
+      if (device_ < 0) {
+        why_not_ = std::string("cannot open a loop device: ") + std::strerror(errno);
+        break;
+      }
+      if (::ioctl(device_, LOOP_SET_FD, backing) == 0) {
+        loop_info64 info{};
+        info.lo_flags = LO_FLAGS_AUTOCLEAR;
+        (void)::ioctl(device_, LOOP_SET_STATUS64, &info);
+        number_ = number;
+        break;
+      }
+      why_not_ = std::string("cannot bind a loop device: ") + std::strerror(errno);
+      ::close(device_);
+      device_ = -1;
+    }
+    if (control >= 0) ::close(control);
+    if (backing >= 0) ::close(backing);
+    if (device_ < 0) return;
+    why_not_.clear();
+    watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch_ < 0 || ::inotify_add_watch(watch_, node_path.c_str(), IN_CLOSE_WRITE) < 0)
+      ADD_FAILURE() << "cannot watch " << node_path;
+  }
+  ~TLoopDevice() {
+    if (device_ >= 0) {
+      (void)::ioctl(device_, LOOP_CLR_FD, 0);
+      ::close(device_);
+    }
+    if (watch_ >= 0) ::close(watch_);
+  }
+  TLoopDevice(const TLoopDevice&) = delete;
+  TLoopDevice& operator=(const TLoopDevice&) = delete;
+
+  // Empty when the device was made, else why not.
+  const std::string& why_not() const { return why_not_; }
+  dev_t device() const { return ::makedev(LOOP_MAJOR, static_cast<unsigned>(number_)); }
+  const std::string& node_path() const { return node_path_; }
+
+  // Whether the device still holds the content it was made with, read through itself.
+  bool holds_its_content() const {
+    std::string read(content_.size(), '\0');
+    return ::pread(device_, read.data(), read.size(), 0) == static_cast<ssize_t>(read.size()) &&
+           read == content_;
+  }
+  // Whether anyone has opened the device node for writing (and closed it again).
+  bool opened_for_writing() const {
+    char events[4096];
+    while (::read(watch_, events, sizeof events) > 0) opened_for_writing_ = true;
+    return opened_for_writing_;
+  }
+
+ private:
+  std::string node_path_;
+  std::string content_;
+  std::string why_not_;
+  int device_ = -1;
+  int number_ = -1;
+  int watch_ = -1;
+  mutable bool opened_for_writing_ = false;
+};
+
+#ifndef LUMORA_TEST_TIME_SCALE
+#define LUMORA_TEST_TIME_SCALE 1
+#endif
+// Seconds within which a call that must not wait for another process ends, also under
+// the cross builds' emulators: far beyond what it takes, short of a test's time limit.
+inline constexpr unsigned waits_for_nothing_seconds = 10 * LUMORA_TEST_TIME_SCALE;
 
 // What an action ends with: "ok", or the failure's class name, ": " and its message.
 inline std::string outcome_of(const std::function<void()>& action) {
