@@ -39,6 +39,7 @@
 #include "bulletin/run.hpp"
 #include "bulletin/sections.hpp"
 #include "platform/calendar.hpp"
+#include "platform/file_replacement.hpp"
 #include "platform/text_file.hpp"
 #include "support/posix_fixtures.h"
 
@@ -66,6 +67,9 @@ const std::string sample_frames_dir = LUMORA_E2E_FRAMES_DIR;
 const std::string faketime_library = LUMORA_E2E_FAKETIME;
 const std::string bulletin_name = "lumora.ans";
 const std::string earlier_bulletin = "the earlier bulletin\r\n|07stays as it was\n";
+// How long a run that must not wait for another process may take: far beyond what it
+// takes, even on a loaded machine.
+constexpr std::chrono::seconds must_not_wait{30};
 
 // ---------------------------------------------------------------------------------------
 // Moments
@@ -197,13 +201,36 @@ struct TRunOptions {
   TMoment moment = leap_year_noon;
   bool unprivileged = false;  // as the user nobody when the test runs as root
   std::optional<rlim_t> file_size_limit;
+  // How long the program may take before it is killed, for runs that must not wait.
+  std::optional<std::chrono::seconds> time_limit;
 };
 
 struct TRunResult {
   int status = -1;  // exit status; 1000 + signal when a signal ended the program
   std::string out;
   std::string err;
+  bool timed_out = false;  // killed at the time limit
 };
+
+// The files of libfaketime (Debian's 0.9.10) for the process pid: each preloaded
+// process makes them at its start and removes them at its exit, so a process killed in
+// between can leave them, and the next preloaded process that gets the same pid then
+// fails before main ("shm_open failed: File exists"). Removes them with system calls
+// only, as the child of a fork may.
+void remove_faketime_files(pid_t pid) {
+  char digits[16];
+  std::size_t count = 0;
+  for (auto rest = static_cast<unsigned long>(pid); count == 0 || rest > 0; rest /= 10)
+    digits[count++] = static_cast<char>('0' + rest % 10);
+  for (const char* prefix : {"/dev/shm/sem.faketime_sem_", "/dev/shm/faketime_shm_"}) {
+    char path[64];
+    std::size_t length = std::strlen(prefix);
+    std::memcpy(path, prefix, length);
+    for (std::size_t i = count; i > 0; --i) path[length++] = digits[i - 1];
+    path[length] = '\0';
+    ::unlink(path);
+  }
+}
 
 // The program as the unprivileged runs start it: the program itself where the user
 // nobody can reach it, else a copy in a scratch directory (a build tree under a
@@ -258,6 +285,9 @@ class TChild {
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
       // Only system calls from here on: the child of a fork.
+      // What a dead process of this pid may have left, before the child may give up the
+      // right to remove it.
+      remove_faketime_files(::getpid());
       const int null_fd = ::open("/dev/null", O_RDONLY);
       ::dup2(null_fd, 0);
       ::dup2(out_pipe[1], 1);
@@ -285,6 +315,7 @@ class TChild {
     ::close(err_pipe[1]);
     out_fd_ = out_pipe[0];
     err_fd_ = err_pipe[0];
+    if (options.time_limit) deadline_ = std::chrono::steady_clock::now() + *options.time_limit;
   }
   TChild(const TChild&) = delete;
   TChild& operator=(const TChild&) = delete;
@@ -295,16 +326,30 @@ class TChild {
   // Ends the program at once, wherever it is.
   void kill() { ::kill(pid_, SIGKILL); }
 
-  // Reads both streams to their end and waits for the program.
+  // Reads both streams to their end and waits for the program; kills it at the time
+  // limit. Removes the files that libfaketime leaves when the program is killed, while
+  // its pid cannot yet be given to another process.
   TRunResult finish() {
     TRunResult result;
     pollfd streams[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
     std::string* texts[2] = {&result.out, &result.err};
     int open_streams = 2;
     while (open_streams > 0) {
-      if (::poll(streams, 2, -1) < 0) {
+      int timeout_ms = -1;
+      if (deadline_ && !result.timed_out) {
+        const auto left = *deadline_ - std::chrono::steady_clock::now();
+        timeout_ms = static_cast<int>(
+            std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+      }
+      const int ready = ::poll(streams, 2, timeout_ms);
+      if (ready < 0) {
         if (errno == EINTR) continue;
         break;
+      }
+      if (ready == 0) {
+        result.timed_out = true;
+        kill();
+        continue;
       }
       for (int i = 0; i < 2; ++i) {
         if (streams[i].fd < 0 || streams[i].revents == 0) continue;
@@ -319,6 +364,9 @@ class TChild {
         }
       }
     }
+    siginfo_t ended{};
+    ::waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOWAIT);
+    remove_faketime_files(pid_);
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
@@ -338,6 +386,7 @@ class TChild {
   pid_t pid_ = -1;
   int out_fd_ = -1;
   int err_fd_ = -1;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 TRunResult run_program(const TRunOptions& options) { return TChild(options).finish(); }
@@ -391,7 +440,7 @@ class BulletinProgram : public testing::TestWithParam<TDeliverable> {
     EXPECT_EQ(result.status, failure_status);
     const std::string& report = on_stderr ? result.err : result.out;
     EXPECT_EQ(on_stderr ? result.out : result.err, "");
-    EXPECT_THAT(result.out, testing::Not(testing::HasSubstr("OK")));
+    EXPECT_THAT(split_at_lf(result.out), testing::Not(testing::Contains("OK")));
     const std::vector<std::string> lines = split_at_lf(report);
     ASSERT_GE(lines.size(), 3u) << report;
     const std::regex first_line(on_stderr
@@ -517,14 +566,23 @@ TEST_P(BulletinProgram, LoadsAndCentresTheFrameLines) {
   expect_bulletin(bulletin_path(), frame, leap_year_noon);
 }
 
-// A frame that is a directory passes the search and loads as no lines.
-TEST_P(BulletinProgram, DirectoryFrameGivesOnlyTheSections) {
-  std::filesystem::create_directory(dir_ / first_frame_name(leap_year_noon));
-  write_file(bulletin_path(), earlier_bulletin);
-  TRunOptions options;
-  options.argument = prefix();
-  expect_success(run_program(options));
-  expect_bulletin(bulletin_path(), {}, leap_year_noon);
+// A frame that is a directory, or a FIFO without a writer (not waited for), passes the
+// search and loads as no lines.
+TEST_P(BulletinProgram, DirectoryOrFifoFrameGivesOnlyTheSections) {
+  const std::string frame = dir_ / first_frame_name(leap_year_noon);
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a directory");
+    std::filesystem::remove(frame);
+    ASSERT_EQ(fifo ? ::mkfifo(frame.c_str(), 0644) : ::mkdir(frame.c_str(), 0755), 0);
+    write_file(bulletin_path(), earlier_bulletin);
+    TRunOptions options;
+    options.argument = prefix();
+    options.time_limit = must_not_wait;
+    const TRunResult result = run_program(options);
+    EXPECT_FALSE(result.timed_out);
+    expect_success(result);
+    expect_bulletin(bulletin_path(), {}, leap_year_noon);
+  }
 }
 
 // Without an argument the frames and the bulletin are in the working directory.
@@ -776,6 +834,111 @@ TEST_P(BulletinProgram, ClockInTheYear2400FailsAtEaster) {
   options.moment = year_2400;
   expect_failure(run_program(options), "E_OutOfAlgorithmRange", "Out of range of the algorithm");
   expect_untouched(before);
+}
+
+// ---------------------------------------------------------------------------------------
+// A directory that another user can write: what is planted at the bulletin's name
+
+// A block device at the bulletin's name, or behind a link there, is never opened for
+// writing by a run as root: the run fails and the device keeps its content.
+TEST_P(BulletinProgram, PlantedBlockDeviceIsNeverWritten) {
+  const TScratchDir devices;
+  const test_support::TLoopDevice loop(devices / "device", devices / "backing",
+                                       std::string(8192, '@'));
+  if (!loop.why_not().empty()) GTEST_SKIP() << loop.why_not();
+  write_file(dir_ / first_frame_name(leap_year_noon), "|15@\n");
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link to the device" : "the device's node");
+    std::filesystem::remove(bulletin_path());
+    ASSERT_EQ(link ? ::symlink(loop.node_path().c_str(), bulletin_path().c_str())
+                   : ::link(loop.node_path().c_str(), bulletin_path().c_str()),
+              0);
+    const auto before = dir_.entries();
+    TRunOptions options;
+    options.argument = prefix();
+    expect_failure(run_program(options), "EFCreateError",
+                   "Unable to create file \"" + bulletin_path() + "\"");
+    EXPECT_EQ(dir_.entries(), before);
+    EXPECT_EQ(std::filesystem::symlink_status(bulletin_path()).type(),
+              link ? std::filesystem::file_type::symlink : std::filesystem::file_type::block);
+  }
+  EXPECT_FALSE(loop.opened_for_writing());
+  EXPECT_TRUE(loop.holds_its_content());
+}
+
+// A FIFO at the bulletin's name, or behind a link there, without a reader: the run
+// fails at once and leaves it as it is.
+TEST_P(BulletinProgram, FifoWithoutAReaderFailsAtOnce) {
+  write_file(dir_ / first_frame_name(leap_year_noon), "|15@\n");
+  const std::string fifo = dir_ / "fifo";
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link to a FIFO" : "a FIFO");
+    std::filesystem::remove(bulletin_path());
+    if (link) {
+      ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+      ASSERT_EQ(::symlink(fifo.c_str(), bulletin_path().c_str()), 0);
+    } else {
+      ASSERT_EQ(::mkfifo(bulletin_path().c_str(), 0644), 0);
+    }
+    const auto before = dir_.entries();
+    const auto kind = std::filesystem::symlink_status(bulletin_path()).type();
+    TRunOptions options;
+    options.argument = prefix();
+    options.time_limit = must_not_wait;
+    const TRunResult result = run_program(options);
+    EXPECT_FALSE(result.timed_out);
+    expect_failure(result, "EFCreateError", "Unable to create file \"" + bulletin_path() + "\"");
+    EXPECT_EQ(dir_.entries(), before);
+    EXPECT_EQ(std::filesystem::symlink_status(bulletin_path()).type(), kind);
+  }
+}
+
+// A FIFO at the bulletin's name with a reader receives the bulletin and stays a FIFO.
+TEST_P(BulletinProgram, FifoWithAReaderReceivesTheBulletin) {
+  write_file(dir_ / first_frame_name(leap_year_noon), "|15@\n");
+  const platform::TTextLines frame = expected_frame(prefix(), leap_year_noon);
+  ASSERT_EQ(::mkfifo(bulletin_path().c_str(), 0644), 0);
+  // Opened without waiting; the whole bulletin fits in the FIFO's buffer.
+  const int reader = ::open(bulletin_path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  TRunOptions options;
+  options.argument = prefix();
+  options.time_limit = must_not_wait;
+  const TRunResult result = run_program(options);
+  std::string received;
+  char buffer[4096];
+  for (ssize_t count; (count = ::read(reader, buffer, sizeof buffer)) > 0;)
+    received.append(buffer, static_cast<std::size_t>(count));
+  ::close(reader);
+  EXPECT_FALSE(result.timed_out);
+  expect_success(result);
+  EXPECT_EQ(received, text_of(frame) + text_of(expected_sections(leap_year_noon)));
+  EXPECT_EQ(std::filesystem::symlink_status(bulletin_path()).type(),
+            std::filesystem::file_type::fifo);
+}
+
+// A write-only bulletin: the temporary files that killed runs left are write-only too,
+// and the next run of the bulletin's owner removes them all, however many there are.
+TEST_P(BulletinProgram, StaleWriteOnlyTemporariesAreRemoved) {
+  write_file(dir_ / first_frame_name(leap_year_noon), "|15@\n");
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms(0777));
+  const auto plant_write_only = [](const std::string& path) {
+    write_file(path, earlier_bulletin);
+    std::filesystem::permissions(path, std::filesystem::perms(0200));
+    ASSERT_EQ(::chown(path.c_str(), test_support::nobody_id, test_support::nobody_id), 0);
+  };
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may plant the files of another user";
+  plant_write_only(bulletin_path());
+  for (int slot = 0; slot < platform::temporary_slots; ++slot)
+    plant_write_only(dir_ / platform::temporary_name(bulletin_name, slot));
+  TRunOptions options;
+  options.argument = prefix();
+  options.unprivileged = true;
+  expect_success(run_program(options));
+  EXPECT_EQ(dir_.entries(),
+            (std::vector<std::string>{first_frame_name(leap_year_noon), bulletin_name}));
+  expect_bulletin(bulletin_path(), expected_frame(prefix(), leap_year_noon), leap_year_noon);
+  EXPECT_EQ(test_support::permission_bits(bulletin_path()), 0200u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, BulletinProgram, testing::Values(this_deliverable),

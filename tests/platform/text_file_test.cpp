@@ -519,6 +519,30 @@ TEST(SaveLines, DirectoryThatCannotBeReadTakesTheFile) {
   EXPECT_THAT(TScratchDir::entries_of(closed), ElementsAre("lumora.ans"));
 }
 
+// A symbolic link to a regular file is replaced by the new file, which takes the
+// target's permission bits; the target keeps its text, and a lock on it holds the save
+// off as a lock on the name's own file does.
+TEST(SaveLines, LinkToARegularFileIsReplacedAndItsTargetKept) {
+  const TScratchDir dir;
+  const std::string bulletin = dir / "lumora.ans", target = dir / "target";
+  write_file(target, "earlier\n");
+  ::chmod(target.c_str(), 0604);
+  ASSERT_EQ(::symlink(target.c_str(), bulletin.c_str()), 0);
+  {
+    const TForeignLock lock(target, LOCK_SH);
+    EXPECT_EQ(outcome_of([&] {
+                platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+              }),
+              create_error(bulletin));
+    EXPECT_EQ(entry_kinds(dir), "lumora.ans:link target:file ");
+  }
+  platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+  EXPECT_EQ(entry_kinds(dir), "lumora.ans:file target:file ");
+  EXPECT_EQ(read_file(bulletin), "later\n");
+  EXPECT_EQ(permission_bits(bulletin), 0604u);
+  EXPECT_EQ(read_file(target), "earlier\n");
+}
+
 // A FIFO that has a reader and a character device, at the name or behind a link there,
 // are written through in place, not replaced by a file.
 TEST(SaveLines, FifoWithAReaderAndCharacterDeviceAreWrittenInPlace) {

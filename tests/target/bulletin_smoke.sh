@@ -4,7 +4,8 @@
 # lines in their shape; the same in a directory whose path leaves just room for the
 # longest frame name within PATH_MAX; runs killed at random instants, which leave the
 # earlier bulletin (or none) or a complete one; then the failure without frames: status
-# 217, the report on the deliverable's stream, the earlier bulletin unchanged.
+# 217, the report on the deliverable's stream, the earlier bulletin unchanged; and a FIFO
+# without a reader at the bulletin's name, which fails at once.
 # Usage: bulletin_smoke.sh PROGRAM REPORT_STREAM(stdout|stderr) FRAME_GENERATOR EMULATOR...
 set -u
 program=$1 stream=$2 generator=$3
@@ -118,4 +119,15 @@ head -n 1 "$report" | grep -Eq '^An unhandled exception occurred at \$[0-9A-F]{8
 sed -n 2p "$report" | grep -Eq '^EFrameNotFound ?: No picture frame found' || fail "report: $(cat "$report")"
 [ ! -s "$other" ] || fail "output on the other stream: $(cat "$other")"
 [ "$(cat "$scratch/empty/lumora.ans")" = earlier ] || fail "earlier bulletin changed"
+
+# A FIFO at the bulletin's name without a reader: the run fails at once instead of
+# waiting for one, and the FIFO stays.
+rm -f "$scratch/frames/lumora.ans"
+mkfifo "$scratch/frames/lumora.ans"
+timeout 300 "${emulator[@]}" "$program" "$scratch/frames/" >"$scratch/out" 2>"$scratch/err"
+status=$?
+[ $status -ne 124 ] || fail "the run waited for a reader of the FIFO"
+[ $status -eq 217 ] || fail "status $status with a FIFO at the bulletin's name"
+sed -n 2p "$report" | grep -Eq '^EFCreateError ?: Unable to create file' || fail "report: $(cat "$report")"
+[ -p "$scratch/frames/lumora.ans" ] || fail "the FIFO is gone"
 echo "1 passed, 0 failed"
