@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -232,6 +234,20 @@ void remove_faketime_files(pid_t pid) {
   }
 }
 
+// In the child of a fork, before it gives up root: a /dev/shm of the child's own, which
+// goes with it, so that nothing libfaketime makes there (its files by pid, and the
+// temporary file of a semaphore that a kill cuts short) is met by another process or
+// left behind. The mounts are made private first, so that the new one stays the
+// child's. Where the test may not mount, removes at least what a dead process of this
+// pid may have left.
+void isolate_faketime_files() {
+  if (::unshare(CLONE_NEWNS) == 0 &&
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+      ::mount("lumora-e2e", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=1m") == 0)
+    return;
+  remove_faketime_files(::getpid());
+}
+
 // The program as the unprivileged runs start it: the program itself where the user
 // nobody can reach it, else a copy in a scratch directory (a build tree under a
 // private home directory is out of nobody's reach).
@@ -285,9 +301,7 @@ class TChild {
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
       // Only system calls from here on: the child of a fork.
-      // What a dead process of this pid may have left, before the child may give up the
-      // right to remove it.
-      remove_faketime_files(::getpid());
+      isolate_faketime_files();
       const int null_fd = ::open("/dev/null", O_RDONLY);
       ::dup2(null_fd, 0);
       ::dup2(out_pipe[1], 1);
@@ -327,8 +341,8 @@ class TChild {
   void kill() { ::kill(pid_, SIGKILL); }
 
   // Reads both streams to their end and waits for the program; kills it at the time
-  // limit. Removes the files that libfaketime leaves when the program is killed, while
-  // its pid cannot yet be given to another process.
+  // limit. Where the child shares /dev/shm, removes the files that libfaketime leaves
+  // when the program is killed, while its pid cannot yet be given to another process.
   TRunResult finish() {
     TRunResult result;
     pollfd streams[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
