@@ -89,8 +89,8 @@ enum class TReplacementMethod {
 // its owner alone (0600, whatever the umask), so that nobody else can open it before
 // the caller gives it its final owner and mode, and holds an exclusive flock from before
 // it has any name, so that after the rename the file's name stays locked as long as the
-// object lives. Its temporary name,
-// if it still has one, is removed when the object goes out of scope.
+// object lives. Its temporary name, if it still has one, is removed when the object goes
+// out of scope.
 class TReplacementFile {
  public:
   TReplacementFile(int directory_fd, std::string name);

@@ -98,9 +98,10 @@ enum class TEarlierFile {
 // where it is a kind that a save writes: a regular file (to be replaced), a FIFO or a
 // character device (written in place). The entry is found first with O_PATH, which
 // opens no device and waits for no FIFO, and its kind is checked before it is opened
-// for writing: through /proc, which opens the very file found; without /proc, through
-// its name again, kept only if that still leads to the file found. The open does not
-// wait for a FIFO's reader (refused at once without one); later writes wait as usual.
+// for writing: through /proc, which opens the very file found. Without /proc it is
+// opened through its name again and kept only if that still leads to the file found (an
+// entry swapped in between is then opened, but never written). The open does not wait
+// for a FIFO's reader (refused at once without one); later writes wait as usual.
 // A block device, a socket, a directory and a symbolic link that leads nowhere are
 // refused.
 TEarlierFile open_earlier_for_writing(int directory_fd, const std::string& name,

@@ -173,7 +173,6 @@ class TLoopDevice {
         loop_info64 info{};
         info.lo_flags = LO_FLAGS_AUTOCLEAR;
         (void)::ioctl(device_, LOOP_SET_STATUS64, &info);
-        number_ = number;
         break;
       }
       why_not_ = std::string("cannot bind a loop device: ") + std::strerror(errno);
@@ -200,7 +199,6 @@ class TLoopDevice {
 
   // Empty when the device was made, else why not.
   const std::string& why_not() const { return why_not_; }
-  dev_t device() const { return ::makedev(LOOP_MAJOR, static_cast<unsigned>(number_)); }
   const std::string& node_path() const { return node_path_; }
 
   // Whether the device still holds the content it was made with, read through itself.
@@ -221,7 +219,6 @@ class TLoopDevice {
   std::string content_;
   std::string why_not_;
   int device_ = -1;
-  int number_ = -1;
   int watch_ = -1;
   mutable bool opened_for_writing_ = false;
 };
