@@ -43,11 +43,12 @@ void BM_WholeBulletin(benchmark::State& state) {
   const TFrameDirectory frames(0, 360);
   const TFixedClock clock;
   for (auto _ : state) {
-    platform::TTextLines lines =
-        platform::load_lines(bulletin::find_frame_path(frames.prefix, moment));
+    const platform::TDirectory directory = platform::TDirectory::holding(frames.prefix);
+    platform::TTextLines lines = platform::load_lines(
+        directory, bulletin::find_frame_path(directory, frames.prefix, moment));
     bulletin::centre_lines(lines);
     bulletin::append_bulletin_sections(lines, 2024, clock);
-    platform::save_lines(lines, frames.prefix + "lumora.ans",
+    platform::save_lines(lines, directory, frames.prefix + "lumora.ans",
                          platform::TWritePolicy::fail_on_partial);
   }
 }
@@ -57,7 +58,9 @@ BENCHMARK(BM_WholeBulletin)->Unit(benchmark::kMillisecond);
 void BM_FrameSearchSingleFrame(benchmark::State& state) {
   const int step = bulletin::phase_step(moment);
   const TFrameDirectory frames(step == 0 ? 360 : step - 1, step == 0 ? 360 : step - 1);
-  for (auto _ : state) benchmark::DoNotOptimize(bulletin::find_frame_path(frames.prefix, moment));
+  const platform::TDirectory directory = platform::TDirectory::holding(frames.prefix);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(bulletin::find_frame_path(directory, frames.prefix, moment));
 }
 BENCHMARK(BM_FrameSearchSingleFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -40,19 +40,20 @@ std::string frame_path(const std::string& prefix, std::int32_t step) {
   return prefix + integer_text(step) + ".png.asc";
 }
 
-std::string find_frame_path(const std::string& prefix, TDateTime t) {
+std::string find_frame_path(const platform::TDirectory& directory, const std::string& prefix,
+                            TDateTime t) {
   // Without any frame the search cannot succeed: say so at once rather than after a
   // lunation of tries.
   bool any_frame = false;
   for (std::int32_t step = 0; step <= steps_per_lunation && !any_frame; ++step)
-    any_frame = platform::file_exists(frame_path(prefix, step));
+    any_frame = platform::file_exists(directory, frame_path(prefix, step));
   if (!any_frame) throw_no_frame(prefix);
 
   for (std::int32_t tries = 0; tries < max_tries; ++tries) {
     const std::int32_t step = phase_step(t);
     t = add_minutes(t, 1);
     std::string name = frame_path(prefix, step);
-    if (platform::file_exists(name)) return name;
+    if (platform::file_exists(directory, name)) return name;
   }
   throw_no_frame(prefix);
 }

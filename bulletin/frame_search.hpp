@@ -5,6 +5,7 @@
 
 #include "astro/real.hpp"
 #include "platform/calendar.hpp"
+#include "platform/directory.hpp"
 #include "platform/errors.hpp"
 
 // The picture frames of the moon: one text file per phase step n (0..360), named
@@ -24,8 +25,10 @@ std::int32_t phase_step(TDateTime t);
 std::string frame_path(const std::string& prefix, std::int32_t step);
 
 // The name of the first existing frame, trying the step of t and then moving t on by
-// one minute per try. After 30 days of tries (every step has had its chance in a whole
-// lunation) it fails with EFrameNotFound naming the prefix.
-std::string find_frame_path(const std::string& prefix, TDateTime t);
+// one minute per try. Each name is tested as an entry of directory, the directory of the
+// prefix (platform::file_exists). After 30 days of tries (every step has had its chance
+// in a whole lunation) it fails with EFrameNotFound naming the prefix.
+std::string find_frame_path(const platform::TDirectory& directory, const std::string& prefix,
+                            TDateTime t);
 
 }  // namespace bulletin

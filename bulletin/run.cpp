@@ -38,11 +38,14 @@ int run_bulletin(int argc, char** argv) {
   const TSystemClock clock;
 
   const std::uint16_t year = platform::decode_date(clock.now()).year;
-  const std::string frame = find_frame_path(prefix, clock.now());
-  lines = platform::load_lines(frame);
+  // The directory that holds every name prefix + ..., opened once: the frames and the
+  // bulletin are reached through it, whatever its path leads to meanwhile.
+  const platform::TDirectory directory = platform::TDirectory::holding(prefix);
+  const std::string frame = find_frame_path(directory, prefix, clock.now());
+  lines = platform::load_lines(directory, frame);
   centre_lines(lines);
   append_bulletin_sections(lines, year, clock);
-  platform::save_lines(lines, prefix + "lumora.ans", bulletin_write_policy);
+  platform::save_lines(lines, directory, prefix + "lumora.ans", bulletin_write_policy);
   lines.clear();
 
   if (std::fputs("OK\n", stdout) == EOF || std::fflush(stdout) != 0)

@@ -40,10 +40,6 @@ bool names_file(int directory_fd, const std::string& name, dev_t device, ino_t i
          status.st_dev == device && status.st_ino == inode;
 }
 
-// The path under which /proc shows the file open as fd: linking it gives a file without
-// a name its first one.
-std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 // Whether a failed O_TMPFILE open means that the kernel or the file system has no
 // files without a name (rather than that the directory refuses new files).
 bool unnamed_files_unsupported(int error) {
@@ -54,27 +50,6 @@ bool unnamed_files_unsupported(int error) {
 constexpr mode_t private_mode = 0600;
 
 }  // namespace
-
-void TFileDescriptor::reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-}
-
-int TFileDescriptor::release() { return std::exchange(fd_, -1); }
-
-TPathParts split_path(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-int reopen(int fd, int flags) { return ::open(proc_path(fd).c_str(), flags); }
-
-int open_directory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0 || errno != EACCES) return fd;
-  return ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
 
 bool sync_directory(int directory_fd) {
   if (::fsync(directory_fd) == 0) return true;
@@ -92,28 +67,22 @@ std::string temporary_name(std::string_view name, int slot) {
   return "." + stem + "." + std::to_string(slot) + ".tmp";
 }
 
-void remove_stale_temporaries(int directory_fd, std::string_view name) {
+void remove_stale_temporaries(const TDirectory& directory, std::string_view name) {
   for (int slot = 0; slot < temporary_slots; ++slot) {
     const std::string temporary = temporary_name(name, slot);
     struct stat status {};
-    if (::fstatat(directory_fd, temporary.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(status.st_mode))
-      continue;
-    // O_NONBLOCK: should a FIFO have taken the name meanwhile, the open does not wait.
+    const TFileDescriptor found(
+        ::openat(directory.fd(), temporary.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!found.valid() || ::fstat(found.get(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
     // Any open serves for the lock: for writing where the file may not be read.
-    const auto open_for = [&](int access) {
-      return ::openat(directory_fd, temporary.c_str(),
-                      access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    };
-    TFileDescriptor file(open_for(O_RDONLY));
-    if (!file.valid() && errno == EACCES) file.reset(open_for(O_WRONLY));
+    TFileDescriptor file(open_found(directory, temporary, found.get(), O_RDONLY));
+    if (!file.valid() && errno == EACCES)
+      file.reset(open_found(directory, temporary, found.get(), O_WRONLY));
     // A refused lock: a save in progress. The lock taken is held until the file is
     // removed, so that no save can lock it meanwhile and take it for its own.
     if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    struct stat locked {};
-    if (::fstat(file.get(), &locked) == 0 && S_ISREG(locked.st_mode) &&
-        names_file(directory_fd, temporary, locked.st_dev, locked.st_ino))
-      ::unlinkat(directory_fd, temporary.c_str(), 0);
+    if (names_file(directory.fd(), temporary, status.st_dev, status.st_ino))
+      ::unlinkat(directory.fd(), temporary.c_str(), 0);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/directory.hpp"
+
 // Replacing a file whole: the new content goes to a file of its own in the same
 // directory, and only once it is complete and on disk is it renamed over the file's
 // name, so that the name leads at every instant to the earlier file (or to nothing,
@@ -14,47 +16,10 @@
 
 namespace platform {
 
-// An open file descriptor, closed when it goes out of scope (which releases its flock).
-class TFileDescriptor {
- public:
-  explicit TFileDescriptor(int fd = -1) : fd_(fd) {}
-  ~TFileDescriptor() { reset(); }
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes the descriptor held and holds fd instead.
-  void reset(int fd = -1);
-  // Hands the descriptor over to the caller, who closes it.
-  int release();
-
- private:
-  int fd_;
-};
-
-// A path split at its last '/': the directory ("." when there is no '/', "/" for a name
-// in the root directory) and the name within it (empty when the path ends with '/').
-struct TPathParts {
-  std::string directory;
-  std::string name;
-};
-TPathParts split_path(const std::string& path);
-
-// Opens a directory for the *at calls: for reading where the process may, so that it
-// can be synced, else (a directory that may be written and searched but not read) as a
-// bare handle. -1 when it cannot be opened.
-int open_directory(const std::string& directory);
-
 // Syncs the directory's entries to disk, so that a rename in it survives a power cut.
 // True also where the directory or its file system cannot be synced at all (a bare
 // handle); false when the sync fails.
 bool sync_directory(int directory_fd);
-
-// Opens anew, with flags, the file that fd is open on (an O_PATH handle included):
-// through /proc/self/fd, so that it is that very file, whatever its name leads to now.
-// -1 with errno as open sets it; ENOENT where /proc is not mounted.
-int reopen(int fd, int flags);
 
 // The number of temporary names that the replacement of one file may use at once.
 inline constexpr int temporary_slots = 16;
@@ -71,9 +36,10 @@ std::string temporary_name(std::string_view name, int slot);
 // holds a lock on. A save in progress holds an exclusive lock on its replacement while
 // it has a temporary name, so it is never disturbed. A file is opened for the lock for
 // reading, or for writing where it may be written but not read (a temporary of a
-// write-only file). Entries of any other kind, and files that the process can neither
-// read nor write, are left alone.
-void remove_stale_temporaries(int directory_fd, std::string_view name);
+// write-only file), and only once it has been found to be a regular file (see
+// open_found; no symbolic link is followed). Entries of any other kind, and files that
+// the process can neither read nor write, are left alone.
+void remove_stale_temporaries(const TDirectory& directory, std::string_view name);
 
 // How a replacement file is made.
 enum class TReplacementMethod {

@@ -13,6 +13,8 @@
 namespace {
 namespace fs = std::filesystem;
 
+const TDateTime moment = platform::encode_date(2024, 3, 5) + 0.5;
+
 // A scratch directory of frames, removed at the end of the test.
 class FrameDirectory : public testing::Test {
  protected:
@@ -24,12 +26,14 @@ class FrameDirectory : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   void add_frame(std::int32_t step) { std::ofstream(bulletin::frame_path(prefix, step)) << step; }
+  // The search from moment, through the directory opened as a run opens it.
+  std::string find_frame() const {
+    return bulletin::find_frame_path(platform::TDirectory::holding(prefix), prefix, moment);
+  }
 
   fs::path dir;
   std::string prefix;
 };
-
-const TDateTime moment = platform::encode_date(2024, 3, 5) + 0.5;
 
 TEST(FrameSearch, StepAndNameOfAMoment) {
   EXPECT_EQ(bulletin::frame_path("", 7), "7.png.asc");
@@ -41,31 +45,28 @@ TEST(FrameSearch, StepAndNameOfAMoment) {
 
 TEST_F(FrameDirectory, FullSetTakesTheStepOfTheMoment) {
   for (std::int32_t step = 0; step <= 360; ++step) add_frame(step);
-  EXPECT_EQ(bulletin::find_frame_path(prefix, moment),
-            bulletin::frame_path(prefix, bulletin::phase_step(moment)));
+  EXPECT_EQ(find_frame(), bulletin::frame_path(prefix, bulletin::phase_step(moment)));
 }
 
 TEST_F(FrameDirectory, SparseSetTakesTheNextStepThatExists) {
   const std::int32_t step = bulletin::phase_step(moment);
   add_frame((step + 2) % 361);
   add_frame((step + 5) % 361);
-  EXPECT_EQ(bulletin::find_frame_path(prefix, moment),
-            bulletin::frame_path(prefix, (step + 2) % 361));
+  EXPECT_EQ(find_frame(), bulletin::frame_path(prefix, (step + 2) % 361));
   // A directory or any other entry counts as existing.
   fs::create_directory(bulletin::frame_path(prefix, step));
-  EXPECT_EQ(bulletin::find_frame_path(prefix, moment), bulletin::frame_path(prefix, step));
+  EXPECT_EQ(find_frame(), bulletin::frame_path(prefix, step));
 }
 
 TEST_F(FrameDirectory, SingleFrameIsFoundFromAnyMoment) {
   const std::int32_t step = (bulletin::phase_step(moment) + 3) % 361;
   add_frame(step);
-  EXPECT_EQ(bulletin::find_frame_path(prefix, moment), bulletin::frame_path(prefix, step));
+  EXPECT_EQ(find_frame(), bulletin::frame_path(prefix, step));
 }
 
 TEST_F(FrameDirectory, NoFrameFailsNamingThePrefix) {
-  EXPECT_THAT(
-      [&] { (void)bulletin::find_frame_path(prefix, moment); },
-      testing::ThrowsMessage<bulletin::EFrameNotFound>(testing::HasSubstr(prefix + "0.png.asc")));
+  EXPECT_THAT([&] { (void)find_frame(); }, testing::ThrowsMessage<bulletin::EFrameNotFound>(
+                                               testing::HasSubstr(prefix + "0.png.asc")));
 }
 
 }  // namespace
