@@ -13,6 +13,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -204,6 +206,10 @@ struct TRunOptions {
   TMoment moment = leap_year_noon;
   bool unprivileged = false;  // as the user nobody when the test runs as root
   std::optional<rlim_t> file_size_limit;
+  std::optional<rlim_t> address_space_limit;  // bytes of memory the program may map
+  // As on a system without /proc (an empty file system over it, in a mount namespace of
+  // the program's own); root only.
+  bool without_proc = false;
   // How long the program may take before it is killed, for runs that must not wait.
   std::optional<std::chrono::seconds> time_limit;
 };
@@ -313,6 +319,17 @@ class TChild {
         const rlimit limit{*options.file_size_limit, *options.file_size_limit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) failed = "setrlimit";
       }
+      if (failed == nullptr && options.address_space_limit) {
+        const rlimit limit{*options.address_space_limit, *options.address_space_limit};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) failed = "setrlimit";
+      }
+      // In a mount namespace of the child's own, never the system's.
+      if (failed == nullptr && options.without_proc &&
+          (::unshare(CLONE_NEWNS) != 0 ||
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+           ::mount("lumora-no-proc", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                   "size=4k") != 0))
+        failed = "hiding /proc";
       if (failed == nullptr && drop &&
           (::setgroups(0, nullptr) != 0 || ::setgid(test_support::nobody_id) != 0 ||
            ::setuid(test_support::nobody_id) != 0))
@@ -417,6 +434,50 @@ void copy_sample_frames(const std::string& dir, const std::string& name_prefix =
   }
 }
 
+// A scratch directory of the given kind with the frame of the moment, as a regular file
+// of the user who may change the directory, and an earlier bulletin.
+class TOthersPlace {
+ public:
+  explicit TOthersPlace(test_support::TOthersDirectory kind) {
+    write_file(dir_ / first_frame(), "|15@\n");
+    write_file(dir_ / bulletin_name, earlier_bulletin);
+    why_not_ = test_support::hand_over(dir_.path(), kind);
+    (void)!::chown((dir_ / first_frame()).c_str(), test_support::nobody_id,
+                   test_support::nobody_id);
+  }
+  // Empty when the directory could be made of its kind, else why not.
+  const std::string& why_not() const { return why_not_; }
+  std::string prefix() const { return dir_.path() + "/"; }
+  std::string operator/(const std::string& name) const { return dir_ / name; }
+  std::vector<std::string> entries() const { return dir_.entries(); }
+  static std::string first_frame() {
+    return std::to_string(bulletin::phase_step(local_now(leap_year_noon))) + ".png.asc";
+  }
+  // Puts a symbolic link to target at every picture's name, in place of what is there.
+  // Returns what failed, or nothing.
+  std::string plant_links_at_pictures(const std::string& target) const {
+    for (int step = 0; step <= 360; ++step) {
+      const std::string picture = dir_ / (std::to_string(step) + ".png.asc");
+      ::unlink(picture.c_str());
+      if (::symlink(target.c_str(), picture.c_str()) != 0) return "cannot plant " + picture;
+    }
+    return "";
+  }
+  // A run of the program on the directory, which must end by itself in moments.
+  TRunResult run() const {
+    TRunOptions options;
+    options.argument = prefix();
+    options.time_limit = must_not_wait;
+    TRunResult result = run_program(options);
+    EXPECT_FALSE(result.timed_out);
+    return result;
+  }
+
+ private:
+  TScratchDir dir_;
+  std::string why_not_;
+};
+
 class BulletinProgram : public testing::TestWithParam<TDeliverable> {
  protected:
   void SetUp() override {
@@ -465,6 +526,13 @@ class BulletinProgram : public testing::TestWithParam<TDeliverable> {
     EXPECT_EQ(lines[1], class_name + (on_stderr ? ": " : " : ") + message);
     EXPECT_EQ(lines.back(), "");
     EXPECT_TRUE(report.ends_with("\n\n")) << report;
+  }
+
+  // A failed run on the place: at its first picture, the earlier bulletin as it was.
+  static void expect_picture_refused(const TRunResult& result, const TOthersPlace& place) {
+    expect_failure(result, "EFOpenError",
+                   "Unable to open file \"" + place / TOthersPlace::first_frame() + "\"");
+    EXPECT_EQ(read_file(place / bulletin_name), earlier_bulletin);
   }
 
   // The earlier bulletin as it was, and nothing else in the directory than before.
@@ -954,6 +1022,347 @@ TEST_P(BulletinProgram, StaleWriteOnlyTemporariesAreRemoved) {
             (std::vector<std::string>{first_frame_name(leap_year_noon), bulletin_name}));
   expect_bulletin(bulletin_path(), expected_frame(prefix(), leap_year_noon), leap_year_noon);
   EXPECT_EQ(test_support::permission_bits(bulletin_path()), 0200u);
+}
+
+// ---------------------------------------------------------------------------------------
+// A directory that another user (nobody) may change, run by root: nothing that user
+// plants is followed, and nothing of theirs holds the run up
+
+// Runs body once for each kind of directory that the user nobody may change, with the
+// kind in the trace; skips the test where the test may not act as that user.
+#define FOR_EACH_OTHERS_DIRECTORY(kind)                \
+  if (!test_support::why_no_other_user().empty())      \
+    GTEST_SKIP() << test_support::why_no_other_user(); \
+  for (const test_support::TOthersDirectory kind : test_support::others_directories)
+
+// Symbolic links that the other user planted at every picture's name, to what only root
+// may read (a file, the run's own environment, a raw disk, root's terminal with a line
+// typed on it): the run fails at the first picture, at once, and nothing behind the
+// links appears anywhere.
+TEST_P(BulletinProgram, LinksPlantedAtThePicturesPublishNothing) {
+  const TScratchDir vault;
+  ASSERT_EQ(::chmod(vault.path().c_str(), 0700), 0);
+  write_file(vault / "secret", "root's secret\n");
+  ASSERT_EQ(::chmod((vault / "secret").c_str(), 0600), 0);
+  const test_support::TLoopDevice disk(vault / "disk", vault / "backing",
+                                       "raw disk content" + std::string(8176, '\n'));
+  const test_support::TPseudoTerminal terminal;
+  ASSERT_TRUE(terminal.type("typed on root's terminal\n"));
+  struct TTarget {
+    std::string path, marker;
+  };
+  std::vector<TTarget> targets = {{vault / "secret", "root's secret"},
+                                  {"/proc/self/environ", "FAKETIME="},
+                                  {terminal.terminal_path(), "typed on"}};
+  if (disk.why_not().empty())
+    targets.push_back({disk.node_path(), "raw disk content"});
+  else
+    std::printf("no raw disk: %s\n", disk.why_not().c_str());
+  FOR_EACH_OTHERS_DIRECTORY(kind) {
+    for (const TTarget& target : targets) {
+      SCOPED_TRACE(testing::Message()
+                   << test_support::describe(kind) << ", links to " << target.path);
+      const TOthersPlace place(kind);
+      ASSERT_EQ(place.why_not(), "");
+      const test_support::TOtherUser planter(
+          [&] { return place.plant_links_at_pictures(target.path); });
+      ASSERT_EQ(planter.failure(), "");
+      const TRunResult result = place.run();
+      expect_picture_refused(result, place);
+      for (const std::string* text : {&result.out, &result.err})
+        EXPECT_EQ(text->find(target.marker), std::string::npos) << *text;
+    }
+  }
+}
+
+// A symbolic link that the other user planted at the bulletin's name, to root's terminal
+// or to a FIFO that only root may open, with a reader: the run fails, nothing reaches
+// them, and the link stays.
+TEST_P(BulletinProgram, LinkPlantedAtTheBulletinIsNeverWrittenThrough) {
+  const TScratchDir vault;
+  ASSERT_EQ(::chmod(vault.path().c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((vault / "fifo").c_str(), 0600), 0);
+  const int fifo_reader = ::open((vault / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fifo_reader, 0);
+  const test_support::TPseudoTerminal terminal;
+  FOR_EACH_OTHERS_DIRECTORY(kind) {
+    for (const std::string& target : {terminal.terminal_path(), vault / "fifo"}) {
+      SCOPED_TRACE(testing::Message() << test_support::describe(kind) << ", a link to " << target);
+      const TOthersPlace place(kind);
+      ASSERT_EQ(place.why_not(), "");
+      const std::string bulletin = place / bulletin_name;
+      const test_support::TOtherUser planter([&] {
+        ::unlink(bulletin.c_str());
+        return ::symlink(target.c_str(), bulletin.c_str()) == 0 ? "" : "cannot plant the link";
+      });
+      ASSERT_EQ(planter.failure(), "");
+      expect_failure(place.run(), "EFCreateError", "Unable to create file \"" + bulletin + "\"");
+      EXPECT_EQ(std::filesystem::read_symlink(bulletin), target);
+      EXPECT_EQ(terminal.received(), "");
+      char received[64];
+      EXPECT_LE(::read(fifo_reader, received, sizeof received), 0);
+    }
+  }
+  ::close(fifo_reader);
+}
+
+// What the other user holds open cannot hold the run up: their FIFO at the bulletin's
+// name, its buffer full, and their terminal behind every picture's name, with nothing
+// typed on it. The run fails within moments and leaves both as they were.
+TEST_P(BulletinProgram, NothingOfTheOtherUserHoldsTheRunUp) {
+  FOR_EACH_OTHERS_DIRECTORY(kind) {
+    SCOPED_TRACE(test_support::describe(kind));
+    {
+      const TOthersPlace place(kind);
+      ASSERT_EQ(place.why_not(), "");
+      const std::string bulletin = place / bulletin_name;
+      int held = -1;
+      const test_support::TOtherUser holder([&] {
+        ::unlink(bulletin.c_str());
+        if (::mkfifo(bulletin.c_str(), 0666) != 0) return "cannot make the FIFO";
+        held = ::open(bulletin.c_str(), O_RDWR | O_NONBLOCK);
+        const std::string block(4096, 'f');
+        while (::write(held, block.data(), block.size()) > 0) {
+        }
+        return held >= 0 && errno == EAGAIN ? "" : "cannot fill the FIFO";
+      });
+      ASSERT_EQ(holder.failure(), "");
+      expect_failure(place.run(), "EFCreateError", "Unable to create file \"" + bulletin + "\"");
+      EXPECT_EQ(std::filesystem::symlink_status(bulletin).type(), std::filesystem::file_type::fifo);
+    }
+    {
+      const TOthersPlace place(kind);
+      ASSERT_EQ(place.why_not(), "");
+      const test_support::TOtherUser holder([&] {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        char terminal[64];
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+            ::ptsname_r(master, terminal, sizeof terminal) != 0)
+          return std::string("cannot open a terminal");
+        return place.plant_links_at_pictures(terminal);
+      });
+      ASSERT_EQ(holder.failure(), "");
+      expect_picture_refused(place.run(), place);
+    }
+  }
+}
+
+// The directory's path passes through the other user's directory (upload/art/, art
+// their link to their own upload/real): they point the link at a directory of root's
+// the moment a picture is opened. The run keeps to the directory it opened: the
+// bulletin is saved beside the pictures, and root's directory gets nothing.
+TEST_P(BulletinProgram, LinkSwappedOnThePathMovesNothing) {
+  FOR_EACH_OTHERS_DIRECTORY(kind) {
+    SCOPED_TRACE(test_support::describe(kind));
+    const TScratchDir upload, roots;
+    ASSERT_EQ(test_support::hand_over(upload.path(), kind), "");
+    const std::string real = upload / "real", art = upload / "art";
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(testing::Message() << "round " << round);
+      std::filesystem::remove_all(real);
+      std::filesystem::remove(art);
+      ASSERT_EQ(::mkdir(real.c_str(), 0755), 0);
+      copy_sample_frames(real);
+      ASSERT_EQ(::chown(real.c_str(), test_support::nobody_id, test_support::nobody_id), 0);
+      int watch = -1;
+      const test_support::TOtherUser swapper(
+          [&] {
+            if (::symlink("real", art.c_str()) != 0) return "cannot make upload/art";
+            watch = ::inotify_init1(IN_CLOEXEC);
+            return watch >= 0 && ::inotify_add_watch(watch, real.c_str(), IN_OPEN) >= 0
+                       ? ""
+                       : "cannot watch upload/real";
+          },
+          [&] {
+            alignas(inotify_event) char events[4096];
+            for (bool swapped = false; !swapped;) {
+              const ssize_t count = ::read(watch, events, sizeof events);
+              if (count <= 0) return;
+              for (ssize_t at = 0; at < count && !swapped;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && std::string_view(event->name).ends_with(".png.asc")) {
+                  const std::string swap = upload / "art.new";
+                  swapped = ::symlink(roots.path().c_str(), swap.c_str()) == 0 &&
+                            ::rename(swap.c_str(), art.c_str()) == 0;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+              }
+            }
+          });
+      ASSERT_EQ(swapper.failure(), "");
+      TRunOptions options;
+      options.argument = art + "/";
+      options.time_limit = must_not_wait;
+      expect_success(run_program(options));
+      EXPECT_THAT(roots.entries(), testing::IsEmpty());
+      expect_bulletin(real + "/" + bulletin_name, expected_frame(real + "/", leap_year_noon),
+                      leap_year_noon);
+    }
+  }
+}
+
+// Without /proc the other user exchanges the bulletin's entry, a regular file, with
+// their link to a block device, over and over: no run ever opens the device for
+// writing, whatever it meets.
+TEST_P(BulletinProgram, EntrySwappedWithoutProcIsNeverOpenedForWriting) {
+  const TScratchDir devices;
+  const test_support::TLoopDevice loop(devices / "device", devices / "backing",
+                                       std::string(8192, '@'));
+  if (!loop.why_not().empty()) GTEST_SKIP() << loop.why_not();
+  FOR_EACH_OTHERS_DIRECTORY(kind) {
+    SCOPED_TRACE(test_support::describe(kind));
+    const TOthersPlace place(kind);
+    ASSERT_EQ(place.why_not(), "");
+    const std::string bulletin = place / bulletin_name, decoy = place / "decoy";
+    const test_support::TOtherUser swapper(
+        [&] {
+          return ::symlink(loop.node_path().c_str(), decoy.c_str()) == 0 ? ""
+                                                                         : "cannot plant the link";
+        },
+        [&] {
+          for (;;)
+            ::renameat2(AT_FDCWD, bulletin.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE);
+        });
+    ASSERT_EQ(swapper.failure(), "");
+    TRunOptions options;
+    options.argument = place.prefix();
+    options.without_proc = true;
+    options.time_limit = must_not_wait;
+    int completed = 0;
+    for (int run = 0; run < 40; ++run) {
+      const TRunResult result = run_program(options);
+      ASSERT_FALSE(result.timed_out);
+      if (result.status == 0) {
+        expect_success(result);
+        ++completed;
+      } else {
+        expect_failure(result, "EFCreateError", "Unable to create file \"" + bulletin + "\"");
+      }
+    }
+    std::printf("%s: %d of 40 runs completed\n", test_support::describe(kind), completed);
+  }
+  EXPECT_FALSE(loop.opened_for_writing());
+  EXPECT_TRUE(loop.holds_its_content());
+}
+
+// Pictures are read up to 1 MiB, in any directory: 361 sparse pictures of 20 GB, a link
+// to /dev/zero and a FIFO whose writer never stops fail (or, the FIFO, load no more than
+// the limit) in moments, within 256 MiB of memory; a picture of exactly 1 MiB of line
+// ends makes its bulletin within it, one byte more fails.
+TEST_P(BulletinProgram, PicturesAreReadUpToOneMebibyte) {
+  const std::string frame = dir_ / first_frame_name(leap_year_noon);
+  const auto picture_names = [&] {
+    std::vector<std::string> names;
+    for (int step = 0; step <= 360; ++step)
+      names.push_back(dir_ / (std::to_string(step) + ".png.asc"));
+    return names;
+  };
+  TRunOptions options;
+  options.argument = prefix();
+  options.address_space_limit = rlim_t{256} << 20;
+  options.time_limit = must_not_wait;
+  write_file(bulletin_path(), earlier_bulletin);
+  const auto expect_too_long = [&](const char* what) {
+    SCOPED_TRACE(what);
+    const TRunResult result = run_program(options);
+    EXPECT_FALSE(result.timed_out);
+    expect_failure(result, "EFOpenError", "Unable to open file \"" + frame + "\"");
+    EXPECT_EQ(read_file(bulletin_path()), earlier_bulletin);
+  };
+
+  for (const std::string& name : picture_names()) {
+    write_file(name, "");
+    ASSERT_EQ(::truncate64(name.c_str(), 20'000'000'000LL), 0);
+  }
+  expect_too_long("sparse pictures of 20 GB");
+  ASSERT_EQ(::unlink(frame.c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", frame.c_str()), 0);
+  expect_too_long("a link to /dev/zero");
+
+  // Only the picture of the moment is read.
+  const std::string line_ends(platform::max_load_size, '\n');
+  ASSERT_EQ(::unlink(frame.c_str()), 0);
+  write_file(frame, line_ends + "\n");
+  expect_too_long("1 MiB and one byte of line ends");
+  write_file(frame, line_ends);
+  expect_success(run_program(options));
+  expect_bulletin(bulletin_path(),
+                  platform::TTextLines(platform::max_load_size, std::string(39, ' ')),
+                  leap_year_noon);
+
+  // A FIFO with a full buffer and a writer that goes on writing.
+  write_file(bulletin_path(), earlier_bulletin);
+  ASSERT_EQ(::unlink(frame.c_str()), 0);
+  ASSERT_EQ(::mkfifo(frame.c_str(), 0600), 0);
+  std::fflush(nullptr);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int fd = ::open(frame.c_str(), O_RDWR);
+    ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(platform::max_load_size));
+    const std::string block(4096, 'z');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::_exit(0);
+  }
+  // Until the buffer is full: a reader then takes whole pieces at once.
+  const int probe = ::open(frame.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  for (int waited_ms = 0, queued = 0; waited_ms < 10'000; waited_ms += 10) {
+    if (::ioctl(probe, FIONREAD, &queued) == 0 && queued >= (1 << 16)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const TRunResult result = run_program(options);
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  ::close(probe);
+  EXPECT_FALSE(result.timed_out);
+  if (result.status == 0) {
+    expect_success(result);
+    EXPECT_LE(split_at_lf(read_file(bulletin_path())).at(0).size(), platform::max_load_size);
+  } else {
+    expect_failure(result, "EFOpenError", "Unable to open file \"" + frame + "\"");
+  }
+}
+
+// A FIFO at the bulletin's name whose reader goes while the bulletin is written: the run
+// fails with the report of the write, instead of being ended by SIGPIPE.
+TEST_P(BulletinProgram, FifoReaderThatGoesFailsTheWrite) {
+  // A bulletin longer than a FIFO's buffer holds.
+  std::string frame_text;
+  for (int line = 0; line < 4000; ++line) frame_text += std::string(99, 'p') + "\n";
+  write_file(dir_ / first_frame_name(leap_year_noon), frame_text);
+  ASSERT_EQ(::mkfifo(bulletin_path().c_str(), 0644), 0);
+  const int reader = ::open(bulletin_path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  TRunOptions options;
+  options.argument = prefix();
+  options.time_limit = must_not_wait;
+  TChild child(options);
+  pollfd data{reader, POLLIN, 0};
+  EXPECT_EQ(::poll(&data, 1, 30'000), 1);
+  char first[16];
+  EXPECT_GT(::read(reader, first, sizeof first), 0);
+  ::close(reader);
+  const TRunResult result = child.finish();
+  EXPECT_FALSE(result.timed_out);
+  expect_failure(result, "EWriteError", "Stream write error");
+}
+
+// In a trusted directory its owner's links are followed as ever: pictures that are links
+// to pictures elsewhere, and a link to /dev/null at the bulletin's name.
+TEST_P(BulletinProgram, TrustedDirectoryFollowsItsOwnersLinks) {
+  const TScratchDir elsewhere;
+  copy_sample_frames(elsewhere.path());
+  for (int step = 0; step <= 360; ++step) {
+    const std::string name = std::to_string(step) + ".png.asc";
+    ASSERT_EQ(::symlink((elsewhere / name).c_str(), (dir_ / name).c_str()), 0);
+  }
+  ASSERT_EQ(::symlink("/dev/null", bulletin_path().c_str()), 0);
+  TRunOptions options;
+  options.argument = prefix();
+  expect_success(run_program(options));
+  EXPECT_EQ(std::filesystem::read_symlink(bulletin_path()), "/dev/null");
+  EXPECT_EQ(expected_frame(prefix(), leap_year_noon),
+            expected_frame(elsewhere.path() + "/", leap_year_noon));
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, BulletinProgram, testing::Values(this_deliverable),

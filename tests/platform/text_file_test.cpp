@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -44,13 +45,13 @@ std::string create_error(const std::string& path) {
   return "EFCreateError: Unable to create file \"" + path + "\"";
 }
 
-// The entries of the directory with their kinds, "name:kind" (a symbolic link is not
-// followed), in name order.
-std::string entry_kinds(const TScratchDir& dir) {
+// The entries of the directory at path with their kinds, "name:kind" (a symbolic link is
+// not followed), in name order.
+std::string entry_kinds_of(const std::string& path) {
   std::string kinds;
-  for (const std::string& name : dir.entries()) {
+  for (const std::string& name : TScratchDir::entries_of(path)) {
     struct stat status {};
-    ::lstat((dir / name).c_str(), &status);
+    ::lstat((path + "/" + name).c_str(), &status);
     const char* kind = S_ISREG(status.st_mode)    ? "file"
                        : S_ISDIR(status.st_mode)  ? "directory"
                        : S_ISLNK(status.st_mode)  ? "link"
@@ -62,6 +63,8 @@ std::string entry_kinds(const TScratchDir& dir) {
   }
   return kinds;
 }
+
+std::string entry_kinds(const TScratchDir& dir) { return entry_kinds_of(dir.path()); }
 
 // What body returns, run in a child that an alarm ends should it wait.
 std::string without_waiting(const std::function<std::string()>& body) {
@@ -616,6 +619,336 @@ TEST(SaveLines, BlockDeviceIsNeverOpenedForWriting) {
   EXPECT_FALSE(loop.opened_for_writing());
   EXPECT_TRUE(loop.holds_its_content());
   EXPECT_EQ(entry_kinds(dir), kinds);
+}
+
+// ---------------------------------------------------------------------------------------
+// A directory whose entries another user may change
+
+// The directories of a test: one that nobody else may change, and one of each kind that
+// another user may.
+struct TDirectoryCase {
+  std::string name;
+  std::string path;
+};
+std::vector<TDirectoryCase> trusted_and_others(const TScratchDir& dir) {
+  std::vector<TDirectoryCase> cases{{"a directory of the process's own", dir / "own"}};
+  ::mkdir(cases.back().path.c_str(), 0755);
+  for (const test_support::TOthersDirectory kind : test_support::others_directories) {
+    const std::string path = dir / ("others-" + std::to_string(cases.size()));
+    ::mkdir(path.c_str(), 0755);
+    const std::string why_not = test_support::hand_over(path, kind);
+    if (why_not.empty())
+      cases.push_back({test_support::describe(kind), path});
+    else
+      std::printf("skipped, %s: %s\n", test_support::describe(kind), why_not.c_str());
+  }
+  return cases;
+}
+
+// Makes a socket at path.
+void make_socket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    ADD_FAILURE() << "cannot make a socket at " << path;
+  ::close(socket);
+}
+
+// Entries of every kind that another user could plant, with the outcome of their load
+// in a trusted directory and in any other.
+struct TPlantedFrame {
+  const char* name;
+  std::string trusted, others;  // "lines: ..." or the failure
+};
+
+// In a directory that another user may change, only a regular file or a directory is
+// opened, and no symbolic link is followed: a link, a FIFO and a socket fail at once,
+// without anything of what they lead to being read. In a trusted directory the same
+// entries load as they always have, links followed.
+TEST(LoadLines, InADirectoryOthersMayChangeOnlyFilesAndDirectoriesOpen) {
+  const TScratchDir dir;
+  // A file that only root may read, where only root may reach it.
+  const std::string vault = dir / "vault", secret = vault + "/secret";
+  ::mkdir(vault.c_str(), 0700);
+  write_file(secret, "secret\n");
+  ::chmod(secret.c_str(), 0600);
+  const auto open_failure = [](const std::string& path) { return open_error(path); };
+  for (const TDirectoryCase& place : trusted_and_others(dir)) {
+    SCOPED_TRACE(place.name);
+    const std::string& at = place.path;
+    write_file(at + "/file", "text\n");
+    ::mkdir((at + "/directory").c_str(), 0755);
+    ::mkfifo((at + "/fifo").c_str(), 0666);
+    make_socket(at + "/socket");
+    ::symlink(secret.c_str(), (at + "/file-link").c_str());
+    ::symlink("/dev/null", (at + "/null-link").c_str());
+    ::symlink(vault.c_str(), (at + "/directory-link").c_str());
+    ::symlink((at + "/gone").c_str(), (at + "/dangling-link").c_str());
+    const TPlantedFrame frames[] = {
+        {"file", "lines: text", "lines: text"},
+        {"directory", "lines:", "lines:"},
+        {"fifo", "lines:", open_failure(at + "/fifo")},
+        {"socket", open_failure(at + "/socket"), open_failure(at + "/socket")},
+        {"file-link", "lines: secret", open_failure(at + "/file-link")},
+        {"null-link", "lines:", open_failure(at + "/null-link")},
+        {"directory-link", "lines:", open_failure(at + "/directory-link")},
+        {"dangling-link", open_failure(at + "/dangling-link"), open_failure(at + "/dangling-link")},
+    };
+    const bool trusted = at == dir / "own";
+    for (const TPlantedFrame& frame : frames) {
+      SCOPED_TRACE(frame.name);
+      const std::string path = at + "/" + frame.name;
+      EXPECT_EQ(without_waiting([&] {
+                  std::string text = "lines:";
+                  const std::string outcome = outcome_of([&] {
+                    for (const std::string& line : platform::load_lines(path)) text += " " + line;
+                  });
+                  return outcome == "ok" ? text : outcome;
+                }),
+                trusted ? frame.trusted : frame.others);
+      // The frame search's existence test: a link counts as itself where it is not
+      // followed, so that its load fails rather than another frame is taken.
+      EXPECT_EQ(platform::file_exists(path),
+                trusted ? frame.name != std::string("dangling-link") : true);
+    }
+  }
+}
+
+// In a directory that another user may change, only a regular file at the name is
+// replaced; a link (to a file, a FIFO or a device), a FIFO even with a reader, a socket
+// and a directory fail at once and stay as they were, and nothing reaches them.
+TEST(SaveLines, InADirectoryOthersMayChangeOnlyAFileIsReplaced) {
+  const TScratchDir dir;
+  const std::string target = dir / "target", fifo_target = dir / "fifo-target";
+  write_file(target, "earlier\n");
+  ASSERT_EQ(::mkfifo(fifo_target.c_str(), 0600), 0);
+  const int target_reader = ::open(fifo_target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(target_reader, 0);
+  for (const TDirectoryCase& place : trusted_and_others(dir)) {
+    if (place.path == dir / "own") continue;
+    SCOPED_TRACE(place.name);
+    const std::string& at = place.path;
+    write_file(at + "/file.ans", "earlier\n");
+    ::mkdir((at + "/directory.ans").c_str(), 0755);
+    ::mkfifo((at + "/fifo.ans").c_str(), 0666);
+    make_socket(at + "/socket.ans");
+    ::symlink(target.c_str(), (at + "/file-link.ans").c_str());
+    ::symlink(fifo_target.c_str(), (at + "/fifo-link.ans").c_str());
+    ::symlink("/dev/null", (at + "/null-link.ans").c_str());
+    const int reader = ::open((at + "/fifo.ans").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const std::string kinds_before = entry_kinds_of(at);
+    EXPECT_EQ(without_waiting([&] {
+                return outcome_of([&] {
+                  platform::save_lines({"later"}, at + "/file.ans", TWritePolicy::fail_on_partial);
+                });
+              }),
+              "ok");
+    EXPECT_EQ(read_file(at + "/file.ans"), "later\n");
+    for (const std::string name : {"directory.ans", "fifo.ans", "socket.ans", "file-link.ans",
+                                   "fifo-link.ans", "null-link.ans"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(without_waiting([&] {
+                  return outcome_of([&] {
+                    platform::save_lines({"later"}, at + "/" + name, TWritePolicy::fail_on_partial);
+                  });
+                }),
+                create_error(at + "/" + name));
+    }
+    EXPECT_EQ(entry_kinds_of(at), kinds_before);
+    // Nothing came (no data: no writer, or one without data).
+    char received[16];
+    EXPECT_LE(::read(reader, received, sizeof received), 0);
+    ::close(reader);
+  }
+  char received[16];
+  EXPECT_LE(::read(target_reader, received, sizeof received), 0);
+  ::close(target_reader);
+  EXPECT_EQ(read_file(target), "earlier\n");
+}
+
+// A file is read up to max_load_size bytes: one of exactly that size loads, one byte
+// more fails, and so do sources without end, once they have passed the limit (a sparse
+// file of 20 GB, /dev/zero), without the memory that reading them whole would take.
+TEST(LoadLines, ReadsAtMostOneMebibyte) {
+  const TScratchDir dir;
+  const std::string line(63, 'x');
+  std::string content;
+  while (content.size() < platform::max_load_size) content += line + "\n";
+  ASSERT_EQ(content.size(), platform::max_load_size);
+  write_file(dir / "exact", content);
+  const TTextLines lines = platform::load_lines(dir / "exact");
+  EXPECT_EQ(lines.size(), platform::max_load_size / 64);
+  EXPECT_EQ(lines.back(), line);
+  write_file(dir / "over", content + "y");
+  EXPECT_EQ(outcome_of([&] { (void)platform::load_lines(dir / "over"); }),
+            open_error(dir / "over"));
+
+  const std::string sparse = dir / "sparse";
+  write_file(sparse, "");
+  ASSERT_EQ(::truncate64(sparse.c_str(), 20'000'000'000LL), 0);
+  const std::string endless[] = {sparse, "/dev/zero"};
+  for (const std::string& path : endless) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(without_waiting([&] {
+                // Room for the limit, far from room for the whole (natively; an
+                // emulator's own memory would not fit a limit of the address space).
+                const rlimit memory{1u << 30, 1u << 30};
+                if (!test_support::under_emulator && ::setrlimit(RLIMIT_AS, &memory) != 0)
+                  return std::string("cannot limit the memory");
+                return outcome_of([&] { (void)platform::load_lines(path); });
+              }),
+              open_error(path));
+  }
+}
+
+// A FIFO whose reader goes in the middle of the text fails the write like a short one,
+// with either policy, instead of ending the process by SIGPIPE; afterwards SIGPIPE has
+// its default action again.
+TEST(SaveLines, FifoWhoseReaderGoesFailsTheWrite) {
+  const TScratchDir dir;
+  const std::string fifo = dir / "lumora.ans";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // More than a FIFO's buffer holds, so the write is under way when the reader goes.
+  const TTextLines lines(4000, std::string(99, 'r'));
+  for (const TWritePolicy policy : both_policies) {
+    SCOPED_TRACE(policy == TWritePolicy::fail_on_partial ? "fail on partial" : "retry");
+    // The reader: it opens the FIFO, says so, and closes it once the first bytes arrive.
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+      const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      (void)!::write(ready[1], "r", 1);
+      pollfd data{fd, POLLIN, 0};
+      ::poll(&data, 1, static_cast<int>(waits_for_nothing_seconds) * 1000);
+      char byte;
+      (void)!::read(fd, &byte, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(without_waiting([&] {
+                const std::string outcome =
+                    outcome_of([&] { platform::save_lines(lines, fifo, policy); });
+                struct sigaction action {};
+                ::sigaction(SIGPIPE, nullptr, &action);
+                return outcome + (action.sa_handler == SIG_DFL ? " / default" : " / changed");
+              }),
+              "EWriteError: Stream write error / default");
+    ::waitpid(reader, nullptr, 0);
+  }
+}
+
+// Without /proc, nothing is opened for writing that was not checked first: a writing
+// open goes through the name only where nobody else can change what it leads to (no
+// link, in a trusted directory), and a file to be replaced elsewhere is locked through
+// a reading open. Files are still replaced, locks still hold the save off, unwritable
+// files are still refused, and stale temporaries still go.
+TEST(SaveLines, WithoutProcNothingUncheckedIsOpenedForWriting) {
+  const TScratchDir dir;
+  const std::vector<TDirectoryCase> places = trusted_and_others(dir);
+  const std::string own = dir / "own";
+  ASSERT_EQ(::mkfifo((own + "/fifo.ans").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/null", (own + "/null-link.ans").c_str()), 0);
+  const int reader = ::open((own + "/fifo.ans").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  for (const TDirectoryCase& place : places) {
+    write_file(place.path + "/file.ans", "earlier\n");
+    write_file(place.path + "/locked.ans", "earlier\n");
+    write_file(place.path + "/readonly.ans", "earlier\n");
+    ::chmod((place.path + "/readonly.ans").c_str(), 0444);
+    write_file(place.path + "/" + platform::temporary_name("file.ans", 0), "stale\n");
+    write_file(place.path + "/frame", "frame\n");
+  }
+  const TForeignLock lock(own + "/locked.ans", LOCK_SH);
+  const std::string outcomes = without_waiting([&] {
+    const std::string why_not = test_support::hide_proc();
+    if (!why_not.empty()) return "skipped: " + why_not;
+    std::string text;
+    const auto save = [&](const std::string& path) {
+      text +=
+          outcome_of([&] { platform::save_lines({"later"}, path, TWritePolicy::fail_on_partial); });
+      text += "\n";
+    };
+    save(own + "/fifo.ans");
+    save(own + "/null-link.ans");
+    for (const TDirectoryCase& place : places) {
+      save(place.path + "/file.ans");
+      text += outcome_of([&] { text += platform::load_lines(place.path + "/frame").at(0); });
+      text += "\n";
+    }
+    save(own + "/locked.ans");
+    // As another user than the owner of the read-only file.
+    if (!test_support::drop_to_nobody()) return text + "cannot drop root";
+    for (const TDirectoryCase& place : places) save(place.path + "/readonly.ans");
+    return text;
+  });
+  if (outcomes.starts_with("skipped: ")) GTEST_SKIP() << outcomes.substr(9);
+  std::string expected = "ok\n" + create_error(own + "/null-link.ans") + "\n";
+  for (std::size_t i = 0; i < places.size(); ++i) expected += "ok\nframeok\n";
+  expected += create_error(own + "/locked.ans") + "\n";
+  for (const TDirectoryCase& place : places)
+    expected += create_error(place.path + "/readonly.ans") + "\n";
+  EXPECT_EQ(outcomes, expected);
+  char received[16] = {};
+  EXPECT_EQ(::read(reader, received, sizeof received), 6);
+  EXPECT_STREQ(received, "later\n");
+  ::close(reader);
+  for (const TDirectoryCase& place : places) {
+    SCOPED_TRACE(place.name);
+    EXPECT_EQ(read_file(place.path + "/file.ans"), "later\n");
+    EXPECT_EQ(read_file(place.path + "/readonly.ans"), "earlier\n");
+    EXPECT_FALSE(
+        std::filesystem::exists(place.path + "/" + platform::temporary_name("file.ans", 0)));
+  }
+  EXPECT_EQ(read_file(own + "/locked.ans"), "earlier\n");
+}
+
+// Without /proc another user exchanges the name's entry, a regular file, with their link
+// to a block device, over and over, while saves go on: none of them opens the device for
+// writing, whatever it meets; each one replaces the file or fails.
+TEST(SaveLines, EntrySwappedWithoutProcIsNeverOpenedForWriting) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  const TScratchDir dir;
+  const TLoopDevice loop(dir / "device", dir / "backing", std::string(8192, '@'));
+  if (!loop.why_not().empty()) GTEST_SKIP() << loop.why_not();
+  for (const TDirectoryCase& place : trusted_and_others(dir)) {
+    if (place.path == dir / "own") continue;
+    SCOPED_TRACE(place.name);
+    const std::string bulletin = place.path + "/lumora.ans", decoy = place.path + "/decoy";
+    write_file(bulletin, "earlier\n");
+    const test_support::TOtherUser swapper(
+        [&] {
+          return ::symlink(loop.node_path().c_str(), decoy.c_str()) == 0 ? "" : "cannot plant";
+        },
+        [&] {
+          for (;;)
+            ::renameat2(AT_FDCWD, bulletin.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE);
+        });
+    ASSERT_EQ(swapper.failure(), "");
+    const std::string outcomes = in_child([&] {
+      const std::string why_not = test_support::hide_proc();
+      if (!why_not.empty()) return "skipped: " + why_not;
+      int replaced = 0, refused = 0;
+      for (int save = 0; save < 1000; ++save) {
+        const std::string outcome = outcome_of(
+            [&] { platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial); });
+        replaced += outcome == "ok";
+        refused += outcome == create_error(bulletin);
+      }
+      return std::to_string(replaced + refused) + " saves ended as they may";
+    });
+    if (outcomes.starts_with("skipped: ")) GTEST_SKIP() << outcomes.substr(9);
+    EXPECT_EQ(outcomes, "1000 saves ended as they may");
+  }
+  EXPECT_FALSE(loop.opened_for_writing());
+  EXPECT_TRUE(loop.holds_its_content());
 }
 
 TEST(FileExists, AnyReachableEntryCounts) {

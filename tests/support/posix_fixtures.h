@@ -10,10 +10,13 @@
 #include <limits.h>
 #include <linux/loop.h>
 #include <linux/major.h>
+#include <sched.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -226,6 +229,13 @@ class TLoopDevice {
 #ifndef LUMORA_TEST_TIME_SCALE
 #define LUMORA_TEST_TIME_SCALE 1
 #endif
+#ifndef LUMORA_TEST_EMULATED
+#define LUMORA_TEST_EMULATED 0
+#endif
+// Whether the tests run under an emulator (qemu-user), whose own memory a limit of the
+// address space would take.
+inline constexpr bool under_emulator = LUMORA_TEST_EMULATED;
+
 // Seconds within which a call that must not wait for another process ends, also under
 // the cross builds' emulators: far beyond what it takes, short of a test's time limit.
 inline constexpr unsigned waits_for_nothing_seconds = 10 * LUMORA_TEST_TIME_SCALE;
@@ -285,5 +295,130 @@ inline bool drop_to_nobody() {
   return ::setgroups(0, nullptr) == 0 && ::setresgid(nobody_id, nobody_id, nobody_id) == 0 &&
          ::setresuid(nobody_id, nobody_id, nobody_id) == 0;
 }
+
+// The two kinds of directory whose entries another user (nobody) may change: one that
+// everybody may write, and one that belongs to that user.
+enum class TOthersDirectory { writable_by_everyone, of_another_user };
+inline constexpr TOthersDirectory others_directories[] = {TOthersDirectory::writable_by_everyone,
+                                                          TOthersDirectory::of_another_user};
+inline const char* describe(TOthersDirectory kind) {
+  return kind == TOthersDirectory::writable_by_everyone ? "a directory everybody may write"
+                                                        : "a directory of another user";
+}
+
+// Makes the directory at path one of that kind. Returns why not, or nothing once it is.
+inline std::string hand_over(const std::string& path, TOthersDirectory kind) {
+  if (kind == TOthersDirectory::writable_by_everyone)
+    return ::chmod(path.c_str(), 0777) == 0 ? "" : "cannot open the directory to everybody";
+  if (::geteuid() != 0) return "only root may give a directory to another user";
+  if (::chown(path.c_str(), nobody_id, nobody_id) != 0 || ::chmod(path.c_str(), 0755) != 0)
+    return "cannot give the directory to nobody";
+  return "";
+}
+
+// In a child: hides /proc from the process (a mount namespace of its own, with an empty
+// file system over /proc), as on a system where it is not mounted. Returns why not, or
+// nothing once it is hidden.
+inline std::string hide_proc() {
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("lumora-no-proc", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") != 0)
+    return std::string("cannot hide /proc: ") + std::strerror(errno);
+  if (::access("/proc/self/fd", F_OK) == 0) return "/proc is still there";
+  return "";
+}
+
+// Why a test cannot act as another user than the one that runs the code under test, or
+// nothing when it can: root runs the code, and the user nobody is the other user.
+inline std::string why_no_other_user() {
+  return ::geteuid() == 0 ? "" : "only root may act as another user (nobody)";
+}
+
+// A process of the user nobody, the other user of a directory that the code under test
+// uses: it runs setup, which returns what failed (empty when nothing did), then
+// keep_doing, if any, and then waits, keeping whatever it has opened, until the object
+// goes, which ends it. Root only (see why_no_other_user).
+class TOtherUser {
+ public:
+  explicit TOtherUser(const std::function<std::string()>& setup,
+                      const std::function<void()>& keep_doing = {}) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(report[0]);
+      std::string failure = ::geteuid() == 0 && drop_to_nobody() ? "" : "cannot become nobody";
+      if (failure.empty()) {
+        try {
+          failure = setup();
+        } catch (...) {
+          failure = "setup raised a failure";
+        }
+      }
+      failure += '\n';
+      if (::write(report[1], failure.data(), failure.size()) < 0) ::_exit(1);
+      ::close(report[1]);
+      if (keep_doing) keep_doing();
+      for (;;) ::pause();
+    }
+    ::close(report[1]);
+    char buffer[256];
+    for (ssize_t count; (count = ::read(report[0], buffer, sizeof buffer)) > 0;)
+      failure_.append(buffer, static_cast<std::size_t>(count));
+    ::close(report[0]);
+    if (failure_.ends_with('\n'))
+      failure_.pop_back();
+    else
+      failure_ += "[the other user's process ended]";
+  }
+  ~TOtherUser() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  TOtherUser(const TOtherUser&) = delete;
+  TOtherUser& operator=(const TOtherUser&) = delete;
+
+  // What failed in setup; empty when nothing did.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string failure_;
+};
+
+// A pseudo-terminal pair: the master side, kept by the test, and the terminal's path.
+class TPseudoTerminal {
+ public:
+  TPseudoTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+      throw std::runtime_error("cannot open a pseudo-terminal");
+    char name[64];
+    if (::ptsname_r(master_, name, sizeof name) != 0) throw std::runtime_error("ptsname_r failed");
+    terminal_path_ = name;
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+  ~TPseudoTerminal() { ::close(master_); }
+  TPseudoTerminal(const TPseudoTerminal&) = delete;
+  TPseudoTerminal& operator=(const TPseudoTerminal&) = delete;
+
+  const std::string& terminal_path() const { return terminal_path_; }
+  // Types text on the terminal, as its user would.
+  bool type(const std::string& text) const {
+    return ::write(master_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+  // What has been written to the terminal and not yet taken.
+  std::string received() const {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(master_, buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<std::size_t>(count));
+    return text;
+  }
+
+ private:
+  int master_;
+  std::string terminal_path_;
+};
 
 }  // namespace test_support
