@@ -1194,6 +1194,11 @@ TEST_P(BulletinProgram, LinkSwappedOnThePathMovesNothing) {
       options.argument = art + "/";
       options.time_limit = must_not_wait;
       expect_success(run_program(options));
+      // The swap, which the opened picture set off, is done or under way.
+      for (int waited_ms = 0; waited_ms < 10'000 && std::filesystem::read_symlink(art) == "real";
+           waited_ms += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_EQ(std::filesystem::read_symlink(art), roots.path());
       EXPECT_THAT(roots.entries(), testing::IsEmpty());
       expect_bulletin(real + "/" + bulletin_name, expected_frame(real + "/", leap_year_noon),
                       leap_year_noon);
@@ -1219,10 +1224,7 @@ TEST_P(BulletinProgram, EntrySwappedWithoutProcIsNeverOpenedForWriting) {
           return ::symlink(loop.node_path().c_str(), decoy.c_str()) == 0 ? ""
                                                                          : "cannot plant the link";
         },
-        [&] {
-          for (;;)
-            ::renameat2(AT_FDCWD, bulletin.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE);
-        });
+        [&] { test_support::exchange_for_ever(bulletin, decoy, loop.node_path()); });
     ASSERT_EQ(swapper.failure(), "");
     TRunOptions options;
     options.argument = place.prefix();

@@ -927,10 +927,7 @@ TEST(SaveLines, EntrySwappedWithoutProcIsNeverOpenedForWriting) {
         [&] {
           return ::symlink(loop.node_path().c_str(), decoy.c_str()) == 0 ? "" : "cannot plant";
         },
-        [&] {
-          for (;;)
-            ::renameat2(AT_FDCWD, bulletin.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE);
-        });
+        [&] { test_support::exchange_for_ever(bulletin, decoy, loop.node_path()); });
     ASSERT_EQ(swapper.failure(), "");
     const std::string outcomes = in_child([&] {
       const std::string why_not = test_support::hide_proc();

@@ -387,6 +387,26 @@ class TOtherUser {
   std::string failure_;
 };
 
+// Exchanges the entries at path and decoy (a symbolic link to link_target) over and over,
+// for ever, as an attacker racing a check of path against its open would. Whenever a
+// save has replaced the link by a file, a new link takes decoy's place.
+[[noreturn]] inline void exchange_for_ever(const std::string& path, const std::string& decoy,
+                                           const std::string& link_target) {
+  const std::string fresh = decoy + ".new";
+  const auto is_link = [](const std::string& name) {
+    struct stat status {};
+    return ::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+  };
+  for (unsigned exchange = 0;; ++exchange) {
+    ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE);
+    if (exchange % 64 == 0 && !is_link(path) && !is_link(decoy)) {
+      ::unlink(fresh.c_str());
+      if (::symlink(link_target.c_str(), fresh.c_str()) == 0)
+        ::rename(fresh.c_str(), decoy.c_str());
+    }
+  }
+}
+
 // A pseudo-terminal pair: the master side, kept by the test, and the terminal's path.
 class TPseudoTerminal {
  public:

@@ -4,8 +4,10 @@
 # lines in their shape; the same in a directory whose path leaves just room for the
 # longest frame name within PATH_MAX; runs killed at random instants, which leave the
 # earlier bulletin (or none) or a complete one; then the failure without frames: status
-# 217, the report on the deliverable's stream, the earlier bulletin unchanged; and a FIFO
-# without a reader at the bulletin's name, which fails at once.
+# 217, the report on the deliverable's stream, the earlier bulletin unchanged; a FIFO
+# without a reader at the bulletin's name, which fails at once; in a directory that
+# everybody may write, pictures that are symbolic links, which are not followed; and
+# pictures one byte over 1 MiB.
 # Usage: bulletin_smoke.sh PROGRAM REPORT_STREAM(stdout|stderr) FRAME_GENERATOR EMULATOR...
 set -u
 program=$1 stream=$2 generator=$3
@@ -130,4 +132,29 @@ status=$?
 [ $status -eq 217 ] || fail "status $status with a FIFO at the bulletin's name"
 sed -n 2p "$report" | grep -Eq '^EFCreateError ?: Unable to create file' || fail "report: $(cat "$report")"
 [ -p "$scratch/frames/lumora.ans" ] || fail "the FIFO is gone"
+
+# A run that fails at the first picture it loads: status 217, EFOpenError, the earlier
+# bulletin unchanged. Prints what is wrong and returns 1 otherwise.
+expect_picture_refused() {
+  local dir=$1 status
+  printf 'earlier\n' >"$dir/lumora.ans"
+  timeout 300 "${emulator[@]}" "$program" "$dir/" >"$scratch/out" 2>"$scratch/err"
+  status=$?
+  [ $status -eq 217 ] || { echo "status $status"; return 1; }
+  sed -n 2p "$report" | grep -Eq '^EFOpenError ?: Unable to open file' || { echo "report: $(cat "$report")"; return 1; }
+  [ "$(cat "$dir/lumora.ans")" = earlier ] || { echo "earlier bulletin changed"; return 1; }
+}
+
+# A directory that everybody may write, every picture a link to a file: not followed.
+mkdir "$scratch/open"
+chmod 0777 "$scratch/open"
+printf 'not to be shown\n' >"$scratch/hidden"
+for step in $(seq 0 360); do ln -s "$scratch/hidden" "$scratch/open/$step.png.asc"; done
+problem=$(expect_picture_refused "$scratch/open") || fail "links in an open directory: $problem"
+
+# Every picture one byte longer than 1 MiB.
+mkdir "$scratch/long"
+head -c 1048577 /dev/zero | tr '\0' 'x' >"$scratch/long/0.png.asc"
+for step in $(seq 1 360); do ln "$scratch/long/0.png.asc" "$scratch/long/$step.png.asc"; done
+problem=$(expect_picture_refused "$scratch/long") || fail "pictures over 1 MiB: $problem"
 echo "1 passed, 0 failed"
