@@ -1028,13 +1028,6 @@ TEST_P(BulletinProgram, StaleWriteOnlyTemporariesAreRemoved) {
 // A directory that another user (nobody) may change, run by root: nothing that user
 // plants is followed, and nothing of theirs holds the run up
 
-// Runs body once for each kind of directory that the user nobody may change, with the
-// kind in the trace; skips the test where the test may not act as that user.
-#define FOR_EACH_OTHERS_DIRECTORY(kind)                \
-  if (!test_support::why_no_other_user().empty())      \
-    GTEST_SKIP() << test_support::why_no_other_user(); \
-  for (const test_support::TOthersDirectory kind : test_support::others_directories)
-
 // Symbolic links that the other user planted at every picture's name, to what only root
 // may read (a file, the run's own environment, a raw disk, root's terminal with a line
 // typed on it): the run fails at the first picture, at once, and nothing behind the
@@ -1058,7 +1051,8 @@ TEST_P(BulletinProgram, LinksPlantedAtThePicturesPublishNothing) {
     targets.push_back({disk.node_path(), "raw disk content"});
   else
     std::printf("no raw disk: %s\n", disk.why_not().c_str());
-  FOR_EACH_OTHERS_DIRECTORY(kind) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  for (const test_support::TOthersDirectory kind : test_support::others_directories) {
     for (const TTarget& target : targets) {
       SCOPED_TRACE(testing::Message()
                    << test_support::describe(kind) << ", links to " << target.path);
@@ -1085,7 +1079,8 @@ TEST_P(BulletinProgram, LinkPlantedAtTheBulletinIsNeverWrittenThrough) {
   const int fifo_reader = ::open((vault / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(fifo_reader, 0);
   const test_support::TPseudoTerminal terminal;
-  FOR_EACH_OTHERS_DIRECTORY(kind) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  for (const test_support::TOthersDirectory kind : test_support::others_directories) {
     for (const std::string& target : {terminal.terminal_path(), vault / "fifo"}) {
       SCOPED_TRACE(testing::Message() << test_support::describe(kind) << ", a link to " << target);
       const TOthersPlace place(kind);
@@ -1110,7 +1105,8 @@ TEST_P(BulletinProgram, LinkPlantedAtTheBulletinIsNeverWrittenThrough) {
 // name, its buffer full, and their terminal behind every picture's name, with nothing
 // typed on it. The run fails within moments and leaves both as they were.
 TEST_P(BulletinProgram, NothingOfTheOtherUserHoldsTheRunUp) {
-  FOR_EACH_OTHERS_DIRECTORY(kind) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  for (const test_support::TOthersDirectory kind : test_support::others_directories) {
     SCOPED_TRACE(test_support::describe(kind));
     {
       const TOthersPlace place(kind);
@@ -1152,7 +1148,8 @@ TEST_P(BulletinProgram, NothingOfTheOtherUserHoldsTheRunUp) {
 // the moment a picture is opened. The run keeps to the directory it opened: the
 // bulletin is saved beside the pictures, and root's directory gets nothing.
 TEST_P(BulletinProgram, LinkSwappedOnThePathMovesNothing) {
-  FOR_EACH_OTHERS_DIRECTORY(kind) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  for (const test_support::TOthersDirectory kind : test_support::others_directories) {
     SCOPED_TRACE(test_support::describe(kind));
     const TScratchDir upload, roots;
     ASSERT_EQ(test_support::hand_over(upload.path(), kind), "");
@@ -1214,7 +1211,8 @@ TEST_P(BulletinProgram, EntrySwappedWithoutProcIsNeverOpenedForWriting) {
   const test_support::TLoopDevice loop(devices / "device", devices / "backing",
                                        std::string(8192, '@'));
   if (!loop.why_not().empty()) GTEST_SKIP() << loop.why_not();
-  FOR_EACH_OTHERS_DIRECTORY(kind) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  for (const test_support::TOthersDirectory kind : test_support::others_directories) {
     SCOPED_TRACE(test_support::describe(kind));
     const TOthersPlace place(kind);
     ASSERT_EQ(place.why_not(), "");
