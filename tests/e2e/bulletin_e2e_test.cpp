@@ -1295,8 +1295,11 @@ TEST_P(BulletinProgram, PicturesAreReadUpToOneMebibyte) {
   ASSERT_EQ(::unlink(frame.c_str()), 0);
   ASSERT_EQ(::mkfifo(frame.c_str(), 0600), 0);
   std::fflush(nullptr);
+  const pid_t test_process = ::getpid();
   const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
   if (writer == 0) {
+    test_support::die_with(test_process);
     const int fd = ::open(frame.c_str(), O_RDWR);
     ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(platform::max_load_size));
     const std::string block(4096, 'z');

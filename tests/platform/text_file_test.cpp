@@ -820,6 +820,7 @@ TEST(SaveLines, FifoWhoseReaderGoesFailsTheWrite) {
     ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
     std::fflush(nullptr);
     const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
     if (reader == 0) {
       const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
       (void)!::write(ready[1], "r", 1);

@@ -17,6 +17,7 @@
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -296,6 +297,14 @@ inline bool drop_to_nobody() {
          ::setresuid(nobody_id, nobody_id, nobody_id) == 0;
 }
 
+// In the child of a fork that parent made: ends the child with its parent, should the
+// test process die first, so that nothing it started outlives it (a change of user
+// clears this, so a child that gives up root calls it again afterwards).
+inline void die_with(pid_t parent) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(1);
+}
+
 // The two kinds of directory whose entries another user (nobody) may change: one that
 // everybody may write, and one that belongs to that user.
 enum class TOthersDirectory { writable_by_everyone, of_another_user };
@@ -345,10 +354,16 @@ class TOtherUser {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     std::fflush(nullptr);
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
       ::close(report[0]);
+      // Nothing of the test's output is held open by this process.
+      const int null_fd = ::open("/dev/null", O_RDWR);
+      for (int stream = 0; stream <= 2; ++stream) ::dup2(null_fd, stream);
       std::string failure = ::geteuid() == 0 && drop_to_nobody() ? "" : "cannot become nobody";
+      die_with(parent);
       if (failure.empty()) {
         try {
           failure = setup();
