@@ -83,7 +83,8 @@ std::string entry_name(const std::string& path);
 // Finds name in the directory without opening the file (O_PATH: no device is opened and
 // no FIFO waited for), so that its kind can be checked first: in a trusted directory
 // through any symbolic links, as an open would follow them; elsewhere the entry itself,
-// so that a symbolic link is found as a link (S_ISLNK). -1 with errno as openat sets it.
+// so that a symbolic link is found as a link (S_ISLNK). status receives what fstat says
+// of the file found. -1 with errno as openat sets it.
 int find_entry(const TDirectory& directory, const std::string& name, struct stat& status);
 
 // Opens anew for access (O_RDONLY or O_WRONLY) the file that found (find_entry's handle
