@@ -29,6 +29,11 @@ bool name_is_stable(const TDirectory& directory, const std::string& name) {
          !S_ISLNK(status.st_mode);
 }
 
+// Opens anew, with flags, the file that fd is open on (an O_PATH handle included):
+// through /proc/self/fd, so that it is that very file, whatever its name leads to now.
+// -1 with errno as open sets it; ENOENT where /proc is not mounted.
+int reopen(int fd, int flags) { return ::open(proc_path(fd).c_str(), flags); }
+
 }  // namespace
 
 void TFileDescriptor::reset(int fd) {
@@ -51,8 +56,6 @@ int open_directory(const std::string& directory) {
 }
 
 std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-int reopen(int fd, int flags) { return ::open(proc_path(fd).c_str(), flags); }
 
 TDirectory::TDirectory(const std::string& path) : fd_(open_directory(path)) {
   struct stat status {};

@@ -47,11 +47,6 @@ int open_directory(const std::string& directory);
 // The path under which /proc shows the file open as fd ("/proc/self/fd/<fd>").
 std::string proc_path(int fd);
 
-// Opens anew, with flags, the file that fd is open on (an O_PATH handle included):
-// through /proc/self/fd, so that it is that very file, whatever its name leads to now.
-// -1 with errno as open sets it; ENOENT where /proc is not mounted.
-int reopen(int fd, int flags);
-
 // A directory, opened once, and whether the process may trust what its entries lead to.
 class TDirectory {
  public:

@@ -214,6 +214,15 @@ struct TRunOptions {
   std::optional<std::chrono::seconds> time_limit;
 };
 
+// Options of a run on prefix that must end by itself in moments: one that would wait
+// for another process is killed at the time limit instead.
+TRunOptions must_not_wait_on(const std::string& prefix) {
+  TRunOptions options;
+  options.argument = prefix;
+  options.time_limit = must_not_wait;
+  return options;
+}
+
 struct TRunResult {
   int status = -1;  // exit status; 1000 + signal when a signal ended the program
   std::string out;
@@ -323,13 +332,7 @@ class TChild {
         const rlimit limit{*options.address_space_limit, *options.address_space_limit};
         if (::setrlimit(RLIMIT_AS, &limit) != 0) failed = "setrlimit";
       }
-      // In a mount namespace of the child's own, never the system's.
-      if (failed == nullptr && options.without_proc &&
-          (::unshare(CLONE_NEWNS) != 0 ||
-           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-           ::mount("lumora-no-proc", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
-                   "size=4k") != 0))
-        failed = "hiding /proc";
+      if (failed == nullptr && options.without_proc) failed = test_support::hide_proc();
       if (failed == nullptr && drop &&
           (::setgroups(0, nullptr) != 0 || ::setgid(test_support::nobody_id) != 0 ||
            ::setuid(test_support::nobody_id) != 0))
@@ -465,9 +468,7 @@ class TOthersPlace {
   }
   // A run of the program on the directory, which must end by itself in moments.
   TRunResult run() const {
-    TRunOptions options;
-    options.argument = prefix();
-    options.time_limit = must_not_wait;
+    const TRunOptions options = must_not_wait_on(prefix());
     TRunResult result = run_program(options);
     EXPECT_FALSE(result.timed_out);
     return result;
@@ -533,6 +534,13 @@ class BulletinProgram : public testing::TestWithParam<TDeliverable> {
     expect_failure(result, "EFOpenError",
                    "Unable to open file \"" + place / TOthersPlace::first_frame() + "\"");
     EXPECT_EQ(read_file(place / bulletin_name), earlier_bulletin);
+  }
+
+  // A FIFO at the bulletin's name and a reader of it, opened without waiting; -1 when
+  // either cannot be made.
+  int make_bulletin_fifo_with_reader() const {
+    if (::mkfifo(bulletin_path().c_str(), 0644) != 0) return -1;
+    return ::open(bulletin_path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   }
 
   // The earlier bulletin as it was, and nothing else in the directory than before.
@@ -658,9 +666,7 @@ TEST_P(BulletinProgram, DirectoryOrFifoFrameGivesOnlyTheSections) {
     std::filesystem::remove(frame);
     ASSERT_EQ(fifo ? ::mkfifo(frame.c_str(), 0644) : ::mkdir(frame.c_str(), 0755), 0);
     write_file(bulletin_path(), earlier_bulletin);
-    TRunOptions options;
-    options.argument = prefix();
-    options.time_limit = must_not_wait;
+    const TRunOptions options = must_not_wait_on(prefix());
     const TRunResult result = run_program(options);
     EXPECT_FALSE(result.timed_out);
     expect_success(result);
@@ -965,9 +971,7 @@ TEST_P(BulletinProgram, FifoWithoutAReaderFailsAtOnce) {
     }
     const auto before = dir_.entries();
     const auto kind = std::filesystem::symlink_status(bulletin_path()).type();
-    TRunOptions options;
-    options.argument = prefix();
-    options.time_limit = must_not_wait;
+    const TRunOptions options = must_not_wait_on(prefix());
     const TRunResult result = run_program(options);
     EXPECT_FALSE(result.timed_out);
     expect_failure(result, "EFCreateError", "Unable to create file \"" + bulletin_path() + "\"");
@@ -980,13 +984,10 @@ TEST_P(BulletinProgram, FifoWithoutAReaderFailsAtOnce) {
 TEST_P(BulletinProgram, FifoWithAReaderReceivesTheBulletin) {
   write_file(dir_ / first_frame_name(leap_year_noon), "|15@\n");
   const platform::TTextLines frame = expected_frame(prefix(), leap_year_noon);
-  ASSERT_EQ(::mkfifo(bulletin_path().c_str(), 0644), 0);
-  // Opened without waiting; the whole bulletin fits in the FIFO's buffer.
-  const int reader = ::open(bulletin_path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // The whole bulletin fits in the FIFO's buffer.
+  const int reader = make_bulletin_fifo_with_reader();
   ASSERT_GE(reader, 0);
-  TRunOptions options;
-  options.argument = prefix();
-  options.time_limit = must_not_wait;
+  const TRunOptions options = must_not_wait_on(prefix());
   const TRunResult result = run_program(options);
   std::string received;
   char buffer[4096];
@@ -1130,12 +1131,9 @@ TEST_P(BulletinProgram, NothingOfTheOtherUserHoldsTheRunUp) {
       const TOthersPlace place(kind);
       ASSERT_EQ(place.why_not(), "");
       const test_support::TOtherUser holder([&] {
-        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        char terminal[64];
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
-            ::ptsname_r(master, terminal, sizeof terminal) != 0)
-          return std::string("cannot open a terminal");
-        return place.plant_links_at_pictures(terminal);
+        // Kept open as long as the process lives.
+        const auto* terminal = new test_support::TPseudoTerminal;
+        return place.plant_links_at_pictures(terminal->terminal_path());
       });
       ASSERT_EQ(holder.failure(), "");
       expect_picture_refused(place.run(), place);
@@ -1187,9 +1185,7 @@ TEST_P(BulletinProgram, LinkSwappedOnThePathMovesNothing) {
             }
           });
       ASSERT_EQ(swapper.failure(), "");
-      TRunOptions options;
-      options.argument = art + "/";
-      options.time_limit = must_not_wait;
+      const TRunOptions options = must_not_wait_on(art + "/");
       expect_success(run_program(options));
       // The swap, which the opened picture set off, is done or under way.
       for (int waited_ms = 0; waited_ms < 10'000 && std::filesystem::read_symlink(art) == "real";
@@ -1224,10 +1220,8 @@ TEST_P(BulletinProgram, EntrySwappedWithoutProcIsNeverOpenedForWriting) {
         },
         [&] { test_support::exchange_for_ever(bulletin, decoy, loop.node_path()); });
     ASSERT_EQ(swapper.failure(), "");
-    TRunOptions options;
-    options.argument = place.prefix();
+    TRunOptions options = must_not_wait_on(place.prefix());
     options.without_proc = true;
-    options.time_limit = must_not_wait;
     int completed = 0;
     for (int run = 0; run < 40; ++run) {
       const TRunResult result = run_program(options);
@@ -1257,10 +1251,8 @@ TEST_P(BulletinProgram, PicturesAreReadUpToOneMebibyte) {
       names.push_back(dir_ / (std::to_string(step) + ".png.asc"));
     return names;
   };
-  TRunOptions options;
-  options.argument = prefix();
+  TRunOptions options = must_not_wait_on(prefix());
   options.address_space_limit = rlim_t{256} << 20;
-  options.time_limit = must_not_wait;
   write_file(bulletin_path(), earlier_bulletin);
   const auto expect_too_long = [&](const char* what) {
     SCOPED_TRACE(what);
@@ -1333,12 +1325,9 @@ TEST_P(BulletinProgram, FifoReaderThatGoesFailsTheWrite) {
   std::string frame_text;
   for (int line = 0; line < 4000; ++line) frame_text += std::string(99, 'p') + "\n";
   write_file(dir_ / first_frame_name(leap_year_noon), frame_text);
-  ASSERT_EQ(::mkfifo(bulletin_path().c_str(), 0644), 0);
-  const int reader = ::open(bulletin_path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int reader = make_bulletin_fifo_with_reader();
   ASSERT_GE(reader, 0);
-  TRunOptions options;
-  options.argument = prefix();
-  options.time_limit = must_not_wait;
+  const TRunOptions options = must_not_wait_on(prefix());
   TChild child(options);
   pollfd data{reader, POLLIN, 0};
   EXPECT_EQ(::poll(&data, 1, 30'000), 1);

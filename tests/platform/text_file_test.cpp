@@ -570,18 +570,24 @@ TEST(SaveLines, FifoWithAReaderAndCharacterDeviceAreWrittenInPlace) {
   EXPECT_EQ(entry_kinds(dir), kinds);
 }
 
+// Makes a socket at path.
+void make_socket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    ADD_FAILURE() << "cannot make a socket at " << path;
+  ::close(socket);
+}
+
 // What a save may not write through, at the name or behind a link there, fails at once
 // and stays as it was: a FIFO without a reader (not waited for), a socket, a directory.
 TEST(SaveLines, RefusesAtOnceWhatItMayNotWriteThrough) {
   const TScratchDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   ASSERT_EQ(::mkdir((dir / "directory").c_str(), 0755), 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (dir / "socket").c_str());
-  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ::close(socket);
+  make_socket(dir / "socket");
   for (const std::string target : {"fifo", "directory", "socket"})
     ASSERT_EQ(::symlink((dir / target).c_str(), (dir / (target + "-link")).c_str()), 0);
   const std::string kinds = entry_kinds(dir);
@@ -629,31 +635,21 @@ TEST(SaveLines, BlockDeviceIsNeverOpenedForWriting) {
 struct TDirectoryCase {
   std::string name;
   std::string path;
+  bool trusted;
 };
 std::vector<TDirectoryCase> trusted_and_others(const TScratchDir& dir) {
-  std::vector<TDirectoryCase> cases{{"a directory of the process's own", dir / "own"}};
+  std::vector<TDirectoryCase> cases{{"a directory of the process's own", dir / "own", true}};
   ::mkdir(cases.back().path.c_str(), 0755);
   for (const test_support::TOthersDirectory kind : test_support::others_directories) {
     const std::string path = dir / ("others-" + std::to_string(cases.size()));
     ::mkdir(path.c_str(), 0755);
     const std::string why_not = test_support::hand_over(path, kind);
     if (why_not.empty())
-      cases.push_back({test_support::describe(kind), path});
+      cases.push_back({test_support::describe(kind), path, false});
     else
       std::printf("skipped, %s: %s\n", test_support::describe(kind), why_not.c_str());
   }
   return cases;
-}
-
-// Makes a socket at path.
-void make_socket(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-    ADD_FAILURE() << "cannot make a socket at " << path;
-  ::close(socket);
 }
 
 // Entries of every kind that another user could plant, with the outcome of their load
@@ -674,7 +670,6 @@ TEST(LoadLines, InADirectoryOthersMayChangeOnlyFilesAndDirectoriesOpen) {
   ::mkdir(vault.c_str(), 0700);
   write_file(secret, "secret\n");
   ::chmod(secret.c_str(), 0600);
-  const auto open_failure = [](const std::string& path) { return open_error(path); };
   for (const TDirectoryCase& place : trusted_and_others(dir)) {
     SCOPED_TRACE(place.name);
     const std::string& at = place.path;
@@ -689,14 +684,13 @@ TEST(LoadLines, InADirectoryOthersMayChangeOnlyFilesAndDirectoriesOpen) {
     const TPlantedFrame frames[] = {
         {"file", "lines: text", "lines: text"},
         {"directory", "lines:", "lines:"},
-        {"fifo", "lines:", open_failure(at + "/fifo")},
-        {"socket", open_failure(at + "/socket"), open_failure(at + "/socket")},
-        {"file-link", "lines: secret", open_failure(at + "/file-link")},
-        {"null-link", "lines:", open_failure(at + "/null-link")},
-        {"directory-link", "lines:", open_failure(at + "/directory-link")},
-        {"dangling-link", open_failure(at + "/dangling-link"), open_failure(at + "/dangling-link")},
+        {"fifo", "lines:", open_error(at + "/fifo")},
+        {"socket", open_error(at + "/socket"), open_error(at + "/socket")},
+        {"file-link", "lines: secret", open_error(at + "/file-link")},
+        {"null-link", "lines:", open_error(at + "/null-link")},
+        {"directory-link", "lines:", open_error(at + "/directory-link")},
+        {"dangling-link", open_error(at + "/dangling-link"), open_error(at + "/dangling-link")},
     };
-    const bool trusted = at == dir / "own";
     for (const TPlantedFrame& frame : frames) {
       SCOPED_TRACE(frame.name);
       const std::string path = at + "/" + frame.name;
@@ -707,11 +701,11 @@ TEST(LoadLines, InADirectoryOthersMayChangeOnlyFilesAndDirectoriesOpen) {
                   });
                   return outcome == "ok" ? text : outcome;
                 }),
-                trusted ? frame.trusted : frame.others);
+                place.trusted ? frame.trusted : frame.others);
       // The frame search's existence test: a link counts as itself where it is not
       // followed, so that its load fails rather than another frame is taken.
       EXPECT_EQ(platform::file_exists(path),
-                trusted ? frame.name != std::string("dangling-link") : true);
+                place.trusted ? frame.name != std::string("dangling-link") : true);
     }
   }
 }
@@ -727,7 +721,7 @@ TEST(SaveLines, InADirectoryOthersMayChangeOnlyAFileIsReplaced) {
   const int target_reader = ::open(fifo_target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(target_reader, 0);
   for (const TDirectoryCase& place : trusted_and_others(dir)) {
-    if (place.path == dir / "own") continue;
+    if (place.trusted) continue;
     SCOPED_TRACE(place.name);
     const std::string& at = place.path;
     write_file(at + "/file.ans", "earlier\n");
@@ -869,8 +863,7 @@ TEST(SaveLines, WithoutProcNothingUncheckedIsOpenedForWriting) {
   }
   const TForeignLock lock(own + "/locked.ans", LOCK_SH);
   const std::string outcomes = without_waiting([&] {
-    const std::string why_not = test_support::hide_proc();
-    if (!why_not.empty()) return "skipped: " + why_not;
+    if (const char* why_not = test_support::hide_proc()) return std::string("skipped: ") + why_not;
     std::string text;
     const auto save = [&](const std::string& path) {
       text +=
@@ -920,7 +913,7 @@ TEST(SaveLines, EntrySwappedWithoutProcIsNeverOpenedForWriting) {
   const TLoopDevice loop(dir / "device", dir / "backing", std::string(8192, '@'));
   if (!loop.why_not().empty()) GTEST_SKIP() << loop.why_not();
   for (const TDirectoryCase& place : trusted_and_others(dir)) {
-    if (place.path == dir / "own") continue;
+    if (place.trusted) continue;
     SCOPED_TRACE(place.name);
     const std::string bulletin = place.path + "/lumora.ans", decoy = place.path + "/decoy";
     write_file(bulletin, "earlier\n");
@@ -931,8 +924,8 @@ TEST(SaveLines, EntrySwappedWithoutProcIsNeverOpenedForWriting) {
         [&] { test_support::exchange_for_ever(bulletin, decoy, loop.node_path()); });
     ASSERT_EQ(swapper.failure(), "");
     const std::string outcomes = in_child([&] {
-      const std::string why_not = test_support::hide_proc();
-      if (!why_not.empty()) return "skipped: " + why_not;
+      if (const char* why_not = test_support::hide_proc())
+        return std::string("skipped: ") + why_not;
       int replaced = 0, refused = 0;
       for (int save = 0; save < 1000; ++save) {
         const std::string outcome = outcome_of(

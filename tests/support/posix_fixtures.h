@@ -325,16 +325,17 @@ inline std::string hand_over(const std::string& path, TOthersDirectory kind) {
   return "";
 }
 
-// In a child: hides /proc from the process (a mount namespace of its own, with an empty
-// file system over /proc), as on a system where it is not mounted. Returns why not, or
-// nothing once it is hidden.
-inline std::string hide_proc() {
+// In a child: hides /proc from the process (a mount namespace of its own, never the
+// system's, with an empty file system over /proc), as on a system where it is not
+// mounted. Returns why not, or nullptr once it is hidden. System calls only, so that the
+// child of a fork may call it before exec.
+inline const char* hide_proc() {
   if (::unshare(CLONE_NEWNS) != 0 ||
       ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
       ::mount("lumora-no-proc", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") != 0)
-    return std::string("cannot hide /proc: ") + std::strerror(errno);
+    return "cannot hide /proc (no mount namespace of its own)";
   if (::access("/proc/self/fd", F_OK) == 0) return "/proc is still there";
-  return "";
+  return nullptr;
 }
 
 // Why a test cannot act as another user than the one that runs the code under test, or
