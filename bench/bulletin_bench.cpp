@@ -44,11 +44,10 @@ void BM_WholeBulletin(benchmark::State& state) {
   const TFixedClock clock;
   for (auto _ : state) {
     const platform::TDirectory directory = platform::TDirectory::holding(frames.prefix);
-    platform::TTextLines lines = platform::load_lines(
-        directory, bulletin::find_frame_path(directory, frames.prefix, moment));
+    platform::TTextLines lines = platform::load_lines(bulletin::find_frame_path(directory, moment));
     bulletin::centre_lines(lines);
     bulletin::append_bulletin_sections(lines, 2024, clock);
-    platform::save_lines(lines, directory, frames.prefix + "lumora.ans",
+    platform::save_lines(lines, directory.file("lumora.ans"),
                          platform::TWritePolicy::fail_on_partial);
   }
 }
@@ -59,8 +58,7 @@ void BM_FrameSearchSingleFrame(benchmark::State& state) {
   const int step = bulletin::phase_step(moment);
   const TFrameDirectory frames(step == 0 ? 360 : step - 1, step == 0 ? 360 : step - 1);
   const platform::TDirectory directory = platform::TDirectory::holding(frames.prefix);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(bulletin::find_frame_path(directory, frames.prefix, moment));
+  for (auto _ : state) benchmark::DoNotOptimize(bulletin::find_frame_path(directory, moment));
 }
 BENCHMARK(BM_FrameSearchSingleFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 

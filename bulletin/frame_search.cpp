@@ -22,6 +22,9 @@ TDateTime add_minutes(TDateTime t, std::int32_t minutes) {
   return static_cast<TDateTime>(static_cast<real>(t) + static_cast<real>(minutes) / 1440);
 }
 
+// The step in decimal + ".png.asc": the frame's name after the prefix.
+std::string frame_name(std::int32_t step) { return integer_text(step) + ".png.asc"; }
+
 [[noreturn]] void throw_no_frame(const std::string& prefix) {
   throw EFrameNotFound("No picture frame found: none of \"" + frame_path(prefix, 0) + "\" to \"" +
                        frame_path(prefix, steps_per_lunation) + "\" exists");
@@ -37,25 +40,24 @@ std::int32_t phase_step(TDateTime t) {
 }
 
 std::string frame_path(const std::string& prefix, std::int32_t step) {
-  return prefix + integer_text(step) + ".png.asc";
+  return prefix + frame_name(step);
 }
 
-std::string find_frame_path(const platform::TDirectory& directory, const std::string& prefix,
-                            TDateTime t) {
+platform::TFileName find_frame_path(const platform::TDirectory& directory, TDateTime t) {
   // Without any frame the search cannot succeed: say so at once rather than after a
   // lunation of tries.
   bool any_frame = false;
   for (std::int32_t step = 0; step <= steps_per_lunation && !any_frame; ++step)
-    any_frame = platform::file_exists(directory, frame_path(prefix, step));
-  if (!any_frame) throw_no_frame(prefix);
+    any_frame = platform::file_exists(directory.file(frame_name(step)));
+  if (!any_frame) throw_no_frame(directory.prefix());
 
   for (std::int32_t tries = 0; tries < max_tries; ++tries) {
     const std::int32_t step = phase_step(t);
     t = add_minutes(t, 1);
-    std::string name = frame_path(prefix, step);
-    if (platform::file_exists(directory, name)) return name;
+    platform::TFileName frame = directory.file(frame_name(step));
+    if (platform::file_exists(frame)) return frame;
   }
-  throw_no_frame(prefix);
+  throw_no_frame(directory.prefix());
 }
 
 }  // namespace bulletin

@@ -24,11 +24,11 @@ std::int32_t phase_step(TDateTime t);
 // prefix + step in decimal + ".png.asc".
 std::string frame_path(const std::string& prefix, std::int32_t step);
 
-// The name of the first existing frame, trying the step of t and then moving t on by
-// one minute per try. Each name is tested as an entry of directory, the directory of the
-// prefix (platform::file_exists). After 30 days of tries (every step has had its chance
-// in a whole lunation) it fails with EFrameNotFound naming the prefix.
-std::string find_frame_path(const platform::TDirectory& directory, const std::string& prefix,
-                            TDateTime t);
+// The first existing frame, trying the step of t and then moving t on by one minute per
+// try: the file prefix + step + ".png.asc" of directory, the directory that holds the
+// prefix (platform::TDirectory::holding), tested by platform::file_exists. After 30 days
+// of tries (every step has had its chance in a whole lunation) it fails with
+// EFrameNotFound naming the prefix.
+platform::TFileName find_frame_path(const platform::TDirectory& directory, TDateTime t);
 
 }  // namespace bulletin

@@ -41,11 +41,11 @@ int run_bulletin(int argc, char** argv) {
   // The directory that holds every name prefix + ..., opened once: the frames and the
   // bulletin are reached through it, whatever its path leads to meanwhile.
   const platform::TDirectory directory = platform::TDirectory::holding(prefix);
-  const std::string frame = find_frame_path(directory, prefix, clock.now());
-  lines = platform::load_lines(directory, frame);
+  const platform::TFileName frame = find_frame_path(directory, clock.now());
+  lines = platform::load_lines(frame);
   centre_lines(lines);
   append_bulletin_sections(lines, year, clock);
-  platform::save_lines(lines, directory, prefix + "lumora.ans", bulletin_write_policy);
+  platform::save_lines(lines, directory.file("lumora.ans"), bulletin_write_policy);
   lines.clear();
 
   if (std::fputs("OK\n", stdout) == EOF || std::fflush(stdout) != 0)

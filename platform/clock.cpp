@@ -1,7 +1,3 @@
-// 64-bit time on the 32-bit targets too, so that the clock reads past 2038.
-#define _FILE_OFFSET_BITS 64
-#define _TIME_BITS 64
-
 #include "platform/clock.hpp"
 
 #include <time.h>

@@ -1,40 +1,228 @@
-// 64-bit file offsets on the 32-bit targets too, so that stat and open work on any file.
-#define _FILE_OFFSET_BITS 64
-
 #include "platform/directory.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
 
-// Whether the directory with this status can be changed by nobody but the process's
-// effective user and root.
-bool only_user_or_root_may_change(const struct stat& status) {
-  const bool owner_trusted = status.st_uid == ::geteuid() || status.st_uid == 0;
-  return owner_trusted && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+// The most symbolic links that one walk follows, as the kernel's own limit.
+constexpr int max_links = 40;
+// The most directories above the working directory that are judged; a deeper one is
+// taken as reached by an unsafe way.
+constexpr int max_levels_above = 1 << 16;
+
+bool owner_trusted(const struct stat& status) {
+  return status.st_uid == ::geteuid() || status.st_uid == 0;
 }
 
-// Whether an open through name can meet no other file than the one found: nobody else
-// can change the entries of a trusted directory, and an entry that is no symbolic link
-// leads to no other directory.
-bool name_is_stable(const TDirectory& directory, const std::string& name) {
-  struct stat status {};
-  return directory.trusted() &&
-         ::fstatat(directory.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-         !S_ISLNK(status.st_mode);
+// Whether nobody but the process's effective user and root may change the directory's
+// entries.
+bool only_user_or_root_may_change(const struct stat& directory) {
+  return owner_trusted(directory) && (directory.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Opens anew, with flags, the file that fd is open on (an O_PATH handle included):
-// through /proc/self/fd, so that it is that very file, whatever its name leads to now.
-// -1 with errno as open sets it; ENOENT where /proc is not mounted.
-int reopen(int fd, int flags) { return ::open(proc_path(fd).c_str(), flags); }
+// Whether nobody but the process's effective user and root can change what the name of
+// entry in directory leads to: the directory is theirs alone, or it is sticky and both
+// it and the entry are theirs (others may add names there, but not take over this one).
+bool step_is_safe(const struct stat& directory, const struct stat& entry) {
+  if (only_user_or_root_may_change(directory)) return true;
+  return owner_trusted(directory) && (directory.st_mode & S_ISVTX) != 0 && owner_trusted(entry);
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// An O_PATH handle of what path names relative to directory_fd, and its status; invalid
+// (errno as openat or fstat sets it) when it cannot be had.
+TFileDescriptor handle_of(int directory_fd, const char* path, int flags, struct stat& status) {
+  TFileDescriptor handle(::openat(directory_fd, path, O_PATH | O_CLOEXEC | flags));
+  if (handle.valid() && ::fstat(handle.get(), &status) != 0) handle.reset();
+  return handle;
+}
+
+// The components of path in the order walked: empty ones and "." left out.
+std::vector<std::string> components_of(std::string_view path) {
+  std::vector<std::string> components;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view component = path.substr(start, end - start);
+    if (!component.empty() && component != ".") components.emplace_back(component);
+    start = end + 1;
+  }
+  return components;
+}
+
+// The text of the symbolic link held by handle; false when it cannot be read whole.
+bool link_text(int handle, std::string& text) {
+  char buffer[PATH_MAX];
+  const ssize_t length = ::readlinkat(handle, "", buffer, sizeof buffer);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) return false;
+  text.assign(buffer, static_cast<std::size_t>(length));
+  return true;
+}
 
 }  // namespace
+
+// A walk through directories: where it stands, and whether every step so far was safe.
+class TWalk {
+ public:
+  // How the walk treats the components of its path.
+  enum class TGoal {
+    directory,  // every component is a directory; links are followed on any way
+    entry,      // the last component is the entry sought, of any kind
+  };
+
+  TWalk(TGoal goal, TLinks links, bool proc_mounted)
+      : goal_(goal), links_(links), proc_mounted_(proc_mounted) {}
+
+  // Starts at the root directory, whose way is safe.
+  bool start_at_root() {
+    directory_ = handle_of(AT_FDCWD, "/", O_DIRECTORY, status_);
+    way_safe_ = true;
+    return directory_.valid();
+  }
+
+  // Starts at the working directory, whose way is that of the directories above it.
+  bool start_at_working_directory() {
+    directory_ = handle_of(AT_FDCWD, ".", O_DIRECTORY, status_);
+    way_safe_ = directory_.valid() && way_above_is_safe();
+    return directory_.valid();
+  }
+
+  // Starts in an open directory.
+  bool start_in(int directory_fd, const struct stat& status, bool way_safe) {
+    directory_.reset(::fcntl(directory_fd, F_DUPFD_CLOEXEC, 0));
+    status_ = status;
+    way_safe_ = way_safe;
+    return directory_.valid();
+  }
+
+  // Walks path from where the walk stands. For TGoal::directory the walk then stands in
+  // the directory reached; for TGoal::entry, found receives the entry (the directory
+  // reached itself when path names no entry below it, as "" or "..").
+  bool walk(std::string_view path, TFoundFile& found) {
+    std::vector<std::string> pending = components_of(path);
+    std::reverse(pending.begin(), pending.end());  // the next component last
+    int links = 0;
+    bool in_link_text = false;
+    while (!pending.empty()) {
+      const std::string component = std::move(pending.back());
+      pending.pop_back();
+      const bool last = pending.empty();
+      if (component == "..") {
+        if (!step_up()) return unreachable(found);
+        continue;
+      }
+      struct stat status {};
+      TFileDescriptor entry = handle_of(directory_.get(), component.c_str(), O_NOFOLLOW, status);
+      if (!entry.valid()) {
+        // Only a missing name itself is absent; a broken way beyond it is not.
+        if (errno == ENOENT && last && !in_link_text) found.outcome_ = TFoundFile::TOutcome::absent;
+        return false;
+      }
+      const bool step_safe = step_is_safe(status_, status);
+      const bool way_safe = way_safe_ && step_safe;
+      if (S_ISLNK(status.st_mode)) {
+        const bool follow =
+            links_ == TLinks::follow_on_safe_way && (way_safe || goal_ == TGoal::directory);
+        if (!follow) {
+          if (last && goal_ == TGoal::entry)
+            return found_entry(found, component, std::move(entry), status, way_safe, step_safe);
+          return unreachable(found);
+        }
+        std::string text;
+        if (++links > max_links || !link_text(entry.get(), text)) return unreachable(found);
+        if (text.front() == '/' && !start_at_root()) return unreachable(found);
+        way_safe_ = way_safe;  // the link is on the way to whatever its text leads to
+        std::vector<std::string> target = components_of(text);
+        pending.insert(pending.end(), target.rbegin(), target.rend());
+        in_link_text = true;
+        continue;
+      }
+      if (last && goal_ == TGoal::entry)
+        return found_entry(found, component, std::move(entry), status, way_safe, step_safe);
+      if (!S_ISDIR(status.st_mode)) return unreachable(found);
+      directory_ = std::move(entry);
+      status_ = status;
+      way_safe_ = way_safe;
+    }
+    if (goal_ == TGoal::directory) return true;
+    // The path ends in the directory reached: the entry is that directory itself.
+    struct stat status {};
+    TFileDescriptor itself = handle_of(directory_.get(), ".", O_DIRECTORY, status);
+    if (!itself.valid()) return unreachable(found);
+    return found_entry(found, ".", std::move(itself), status, way_safe_, true);
+  }
+
+  int directory_fd() const { return directory_.get(); }
+  TFileDescriptor take_directory() { return std::move(directory_); }
+  const struct stat& status() const { return status_; }
+  bool way_safe() const { return way_safe_; }
+
+ private:
+  // Steps to the parent of the directory where the walk stands. Whoever may change the
+  // parent's entry for this directory could have put another directory there.
+  bool step_up() {
+    struct stat parent_status {};
+    TFileDescriptor parent = handle_of(directory_.get(), "..", O_DIRECTORY, parent_status);
+    if (!parent.valid()) return false;
+    way_safe_ = way_safe_ && step_is_safe(parent_status, status_);
+    directory_ = std::move(parent);
+    status_ = parent_status;
+    return true;
+  }
+
+  // Whether every step from the root directory down to the directory where the walk
+  // stands is safe, judged by its ancestors through "..".
+  bool way_above_is_safe() const {
+    struct stat child = status_;
+    TFileDescriptor current(::fcntl(directory_.get(), F_DUPFD_CLOEXEC, 0));
+    for (int level = 0; level < max_levels_above && current.valid(); ++level) {
+      struct stat parent_status {};
+      TFileDescriptor parent = handle_of(current.get(), "..", O_DIRECTORY, parent_status);
+      if (!parent.valid()) return false;
+      if (same_file(parent_status, child)) return true;  // the root directory
+      if (!step_is_safe(parent_status, child)) return false;
+      child = parent_status;
+      current = std::move(parent);
+    }
+    return false;
+  }
+
+  bool found_entry(TFoundFile& found, const std::string& name, TFileDescriptor entry,
+                   const struct stat& status, bool way_safe, bool step_safe) {
+    found.outcome_ = TFoundFile::TOutcome::found;
+    found.parent_ = std::move(directory_);
+    found.name_ = name;
+    found.entry_ = std::move(entry);
+    found.status_ = status;
+    found.way_safe_ = way_safe;
+    found.name_stable_ = step_safe;
+    found.proc_mounted_ = proc_mounted_;
+    return true;
+  }
+
+  static bool unreachable(TFoundFile& found) {
+    found.outcome_ = TFoundFile::TOutcome::unreachable;
+    return false;
+  }
+
+  TGoal goal_;
+  TLinks links_;
+  bool proc_mounted_;
+  TFileDescriptor directory_;  // O_PATH: where the walk stands
+  struct stat status_ {};
+  bool way_safe_ = false;
+};
 
 void TFileDescriptor::reset(int fd) {
   if (fd_ >= 0) ::close(fd_);
@@ -43,65 +231,74 @@ void TFileDescriptor::reset(int fd) {
 
 int TFileDescriptor::release() { return std::exchange(fd_, -1); }
 
+std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool TFoundFile::permits(int mode) const {
+  return found() && ::faccessat(entry_.get(), "", mode, AT_EACCESS | AT_EMPTY_PATH) == 0;
+}
+
+TFileDescriptor TFoundFile::open(int access) const {
+  if (!found()) return TFileDescriptor();
+  const int flags = access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (proc_mounted_) return TFileDescriptor(::open(proc_path(entry_.get()).c_str(), flags));
+  if (access != O_RDONLY && !name_stable_) return TFileDescriptor();
+  TFileDescriptor file(::openat(parent_.get(), name_.c_str(), flags | O_NOFOLLOW));
+  struct stat opened {};
+  if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !same_file(opened, status_))
+    return TFileDescriptor();  // another file has taken the name since it was found
+  return file;
+}
+
+namespace {
+
+struct TPathParts {
+  std::string directory;  // "." when the path has no '/', "/" for a name in the root
+  std::string name;       // after the last '/'; empty when the path ends with '/'
+};
 TPathParts split_path(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {".", path};
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-int open_directory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0 || errno != EACCES) return fd;
-  return ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+std::string as_prefix(const std::string& path) {
+  return path.empty() || path.ends_with('/') ? path : path + "/";
 }
 
-std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+}  // namespace
 
-TDirectory::TDirectory(const std::string& path) : fd_(open_directory(path)) {
-  struct stat status {};
-  trusted_ =
-      fd_.valid() && ::fstat(fd_.get(), &status) == 0 && only_user_or_root_may_change(status);
+TDirectory::TDirectory(const std::string& path) : TDirectory(path, as_prefix(path)) {}
+
+TDirectory TDirectory::holding(const std::string& prefix) {
+  return TDirectory(split_path(prefix).directory, prefix);
 }
 
-TDirectory TDirectory::holding(const std::string& path) {
-  return TDirectory(split_path(path).directory);
+TDirectory::TDirectory(const std::string& path, std::string prefix)
+    : proc_mounted_(::access("/proc/self/fd", F_OK) == 0),
+      prefix_(std::move(prefix)),
+      prefix_name_(split_path(prefix_).name) {
+  TWalk walk(TWalk::TGoal::directory, TLinks::follow_on_safe_way, proc_mounted_);
+  const bool started =
+      path.starts_with('/') ? walk.start_at_root() : walk.start_at_working_directory();
+  TFoundFile unused;
+  if (!started || path.empty() || !walk.walk(path, unused)) return;
+  // For reading where the process may, so that the directory can be synced; else (a
+  // directory that may be written and searched but not read) the bare handle.
+  fd_.reset(::openat(walk.directory_fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd_.valid()) fd_ = walk.take_directory();
+  status_ = walk.status();
+  trusted_ = walk.way_safe() && only_user_or_root_may_change(status_);
 }
 
-std::string entry_name(const std::string& path) {
-  std::string name = split_path(path).name;
-  return name.empty() ? "." : name;
+TFileName TDirectory::file(const std::string& name) const {
+  return TFileName(*this, prefix_name_ + name, prefix_ + name);
 }
 
-int find_entry(const TDirectory& directory, const std::string& name, struct stat& status) {
-  const int flags = O_PATH | O_CLOEXEC | (directory.trusted() ? 0 : O_NOFOLLOW);
-  TFileDescriptor found(::openat(directory.fd(), name.c_str(), flags));
-  if (!found.valid() || ::fstat(found.get(), &status) != 0) return -1;
-  return found.release();
-}
-
-int open_found(const TDirectory& directory, const std::string& name, int found, int access) {
-  const int flags = access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const int fd = reopen(found, flags);
-  if (fd >= 0 || errno != ENOENT) return fd;
-
-  // No /proc: through the name again.
-  if (access != O_RDONLY && !name_is_stable(directory, name)) {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  struct stat wanted {};
-  if (::fstat(found, &wanted) != 0) return -1;
-  // A writing open meets no symbolic link; a reading one follows it where find_entry did.
-  const bool follow = directory.trusted() && access == O_RDONLY;
-  TFileDescriptor file(::openat(directory.fd(), name.c_str(), flags | (follow ? 0 : O_NOFOLLOW)));
-  struct stat opened {};
-  if (!file.valid() || ::fstat(file.get(), &opened) != 0) return -1;
-  if (opened.st_dev != wanted.st_dev || opened.st_ino != wanted.st_ino) {
-    // Another file has taken the name since it was found.
-    errno = ESTALE;
-    return -1;
-  }
-  return file.release();
+TFoundFile TDirectory::find(std::string_view name, TLinks links) const {
+  TFoundFile found;
+  TWalk walk(TWalk::TGoal::entry, links, proc_mounted_);
+  if (valid() && walk.start_in(fd_.get(), status_, trusted_)) walk.walk(name, found);
+  return found;
 }
 
 }  // namespace platform

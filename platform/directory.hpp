@@ -3,22 +3,35 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/large_files.hpp"
 
 // Directories opened once, and the files in them reached through the open directory by
 // their names, so that nothing renamed or swapped on the directory's path meanwhile
-// changes which directory they are in. In a directory that another user may change,
-// what that user plants there is never followed with the process's rights: no symbolic
-// link is followed, and a file's kind is checked before the file is opened.
+// changes which directory they are in.
+//
+// Every path is walked here, one component at a time, and every symbolic link met is
+// walked by its own text in the same way: the kernel never follows a link on the
+// process's behalf. Each step out of a directory is judged: it is safe when nobody but
+// the process's effective user and root can change what the entry's name there leads
+// to (see TDirectory). What lies beyond an unsafe step belongs to whoever controls that
+// directory, and is never followed with the process's rights: no further link is
+// followed, and a file's kind is checked before the file is opened.
 
 namespace platform {
 
 // An open file descriptor, closed when it goes out of scope (which releases its flock).
 class TFileDescriptor {
  public:
-  explicit TFileDescriptor(int fd = -1) : fd_(fd) {}
+  explicit TFileDescriptor(int fd = -1) noexcept : fd_(fd) {}
   ~TFileDescriptor() { reset(); }
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+  TFileDescriptor(TFileDescriptor&& other) noexcept : fd_(other.release()) {}
+  TFileDescriptor& operator=(TFileDescriptor&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
@@ -31,66 +44,138 @@ class TFileDescriptor {
   int fd_;
 };
 
-// A path split at its last '/': the directory ("." when there is no '/', "/" for a name
-// in the root directory) and the name within it (empty when the path ends with '/').
-struct TPathParts {
-  std::string directory;
-  std::string name;
-};
-TPathParts split_path(const std::string& path);
-
-// Opens a directory for the *at calls: for reading where the process may, so that it
-// can be synced, else (a directory that may be written and searched but not read) as a
-// bare handle. -1 when it cannot be opened.
-int open_directory(const std::string& directory);
-
 // The path under which /proc shows the file open as fd ("/proc/self/fd/<fd>").
 std::string proc_path(int fd);
 
-// A directory, opened once, and whether the process may trust what its entries lead to.
+// How a look-up treats a symbolic link that it meets.
+enum class TLinks {
+  // Followed, by walking its text, while every step of the way to it is safe; beyond an
+  // unsafe step a link is found as itself (S_ISLNK) and goes no further.
+  follow_on_safe_way,
+  // Never followed: a link is found as itself.
+  never,
+};
+
+// What a name leads to, found without opening it: the walk holds the entry by an O_PATH
+// handle (no device is opened, no FIFO waited for), so that its kind can be checked
+// before anything opens it, and then that very file is opened.
+class TFoundFile {
+ public:
+  // Whether the name led to an entry (a link not followed counts as itself).
+  bool found() const { return outcome_ == TOutcome::found; }
+  // Whether there is no entry at the name itself; false when a way beyond it breaks (a
+  // link that leads nowhere, a component that is no directory or cannot be searched, a
+  // chain of more than 40 links).
+  bool absent() const { return outcome_ == TOutcome::absent; }
+  // What fstat says of the entry found (a link found as itself: S_ISLNK).
+  const struct stat& status() const { return status_; }
+  // Whether every step of the way to the entry is safe, the step into it included.
+  bool way_safe() const { return way_safe_; }
+  // Whether the process may access the entry for mode (R_OK, W_OK), as open would judge.
+  bool permits(int mode) const;
+  // Whether open can open it for writing: through /proc always; without /proc only where
+  // nobody else can change what its name in the directory that holds it leads to.
+  bool can_open_for_writing() const { return proc_mounted_ || name_stable_; }
+  // Opens anew for access (O_RDONLY or O_WRONLY) the entry found, and no other, with
+  // O_NONBLOCK (no wait for a FIFO's other end), O_NOCTTY and O_CLOEXEC: through /proc,
+  // which opens that very file. Without /proc it is opened through its name in the
+  // directory that holds it, which the walk keeps open, as the entry itself (O_NOFOLLOW),
+  // and kept only if it is still the file found; a writing open is refused where the
+  // name could lead elsewhere meanwhile (see can_open_for_writing). Invalid when the
+  // file cannot be opened.
+  TFileDescriptor open(int access) const;
+
+ private:
+  friend class TWalk;
+  enum class TOutcome { found, absent, unreachable };
+
+  TOutcome outcome_ = TOutcome::unreachable;
+  TFileDescriptor parent_;  // the directory that holds the entry
+  std::string name_;        // the entry's name in it
+  TFileDescriptor entry_;   // O_PATH, the entry itself
+  struct stat status_ {};
+  bool way_safe_ = false;
+  bool name_stable_ = false;  // the last step alone is safe
+  bool proc_mounted_ = false;
+};
+
+class TFileName;
+
+// A directory, reached by walking its path and opened once, and whether the process may
+// trust what its entries lead to.
+//
+// A step out of a directory is safe when the directory belongs to the process's
+// effective user or to root and neither its group nor others may write it (a POSIX
+// access ACL that lets anyone else write shows as the group's write bit, its mask), or
+// when such a user's directory is sticky (like /tmp) and the entry belongs to one of
+// them too. An absolute path is walked from the root directory; a relative one from the
+// working directory, whose way is that of every directory above it, through "..".
 class TDirectory {
  public:
-  // Opens the directory at path (see open_directory). A directory that cannot be opened
-  // gives an invalid handle, in which no entry exists and nothing can be opened.
+  // The directory at path; the names given to file() are its entries.
   explicit TDirectory(const std::string& path);
 
-  // The directory that holds path: all of path before its last '/' (see split_path).
-  static TDirectory holding(const std::string& path);
+  // The directory that holds prefix + any name: all of prefix before its last '/' ("."
+  // when there is none, "/" for a name in the root directory). file(name) is then the
+  // file prefix + name.
+  static TDirectory holding(const std::string& prefix);
 
+  // A directory that cannot be reached and opened gives an invalid handle, in which no
+  // entry exists and nothing can be opened.
   bool valid() const { return fd_.valid(); }
   int fd() const { return fd_.get(); }
 
   // Whether nobody but the process's effective user and root may add, remove or rename
-  // the directory's entries: it belongs to one of them, and neither its group nor others
-  // may write it (a POSIX access ACL that lets anyone else write shows as the group's
-  // write bit, its mask). False for an invalid handle.
+  // the directory's entries: the way to it is safe, and it belongs to one of them and
+  // neither its group nor others may write it (being sticky is not enough: others may
+  // add names). False for an invalid handle.
   bool trusted() const { return trusted_; }
 
+  // Whether /proc is mounted, decided once, when the directory is opened.
+  bool proc_mounted() const { return proc_mounted_; }
+
+  // What is put in front of the names given to file().
+  const std::string& prefix() const { return prefix_; }
+
+  // The file prefix + name (see holding), name being no path.
+  TFileName file(const std::string& name) const;
+
+  // Walks name, an entry's name in the directory, with links treated as given. In a
+  // directory that is not trusted every step is unsafe.
+  TFoundFile find(std::string_view name, TLinks links) const;
+
  private:
+  TDirectory(const std::string& path, std::string prefix);
+
   TFileDescriptor fd_;
+  struct stat status_ {};
   bool trusted_ = false;
+  bool proc_mounted_ = false;
+  std::string prefix_;       // put in front of every name given to file()
+  std::string prefix_name_;  // prefix_ after its last '/': the start of every entry's name
 };
 
-// The name of path's entry in the directory that holds it: its last component, or "."
-// (the directory itself) when path ends with '/'.
-std::string entry_name(const std::string& path);
+// A file named by a path, and the open directory that holds it with its name there:
+// made together by TDirectory::file, so that they cannot disagree. The directory must
+// outlive it.
+class TFileName {
+ public:
+  const TDirectory& directory() const { return *directory_; }
+  // The entry's name in the directory; empty for the directory itself.
+  const std::string& name() const { return name_; }
+  // The path as built from the directory's prefix, for messages.
+  const std::string& path() const { return path_; }
+  // The directory's find for the name.
+  TFoundFile find(TLinks links) const { return directory_->find(name_, links); }
 
-// Finds name in the directory without opening the file (O_PATH: no device is opened and
-// no FIFO waited for), so that its kind can be checked first: in a trusted directory
-// through any symbolic links, as an open would follow them; elsewhere the entry itself,
-// so that a symbolic link is found as a link (S_ISLNK). status receives what fstat says
-// of the file found. -1 with errno as openat sets it.
-int find_entry(const TDirectory& directory, const std::string& name, struct stat& status);
+ private:
+  friend class TDirectory;
+  TFileName(const TDirectory& directory, std::string name, std::string path)
+      : directory_(&directory), name_(std::move(name)), path_(std::move(path)) {}
 
-// Opens anew for access (O_RDONLY or O_WRONLY) the file that found (find_entry's handle
-// of name) is open on, and no other, with O_NONBLOCK (no wait for a FIFO's other end),
-// O_NOCTTY and O_CLOEXEC: through /proc, which opens that very file. Without /proc the
-// file is opened through name again (following no symbolic link where find_entry
-// follows none) and kept only if it is still the file found; a writing open then goes
-// through the name only where nobody else can make the name lead elsewhere (an entry of
-// a trusted directory that is no symbolic link), and fails with EOPNOTSUPP anywhere
-// else, so that nothing is ever opened for writing that was not checked first. -1 with
-// errno when the file cannot be opened.
-int open_found(const TDirectory& directory, const std::string& name, int found, int access);
+  const TDirectory* directory_;
+  std::string name_;
+  std::string path_;
+};
 
 }  // namespace platform

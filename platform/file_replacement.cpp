@@ -1,6 +1,3 @@
-// 64-bit file offsets on the 32-bit targets too, so that stat and open work on any file.
-#define _FILE_OFFSET_BITS 64
-
 #include "platform/file_replacement.hpp"
 
 #include <fcntl.h>
@@ -70,24 +67,22 @@ std::string temporary_name(std::string_view name, int slot) {
 void remove_stale_temporaries(const TDirectory& directory, std::string_view name) {
   for (int slot = 0; slot < temporary_slots; ++slot) {
     const std::string temporary = temporary_name(name, slot);
-    struct stat status {};
-    const TFileDescriptor found(
-        ::openat(directory.fd(), temporary.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!found.valid() || ::fstat(found.get(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    const TFoundFile found = directory.find(temporary, TLinks::never);
+    if (!found.found() || !S_ISREG(found.status().st_mode)) continue;
     // Any open serves for the lock: for writing where the file may not be read.
-    TFileDescriptor file(open_found(directory, temporary, found.get(), O_RDONLY));
-    if (!file.valid() && errno == EACCES)
-      file.reset(open_found(directory, temporary, found.get(), O_WRONLY));
+    const TFileDescriptor file = found.open(found.permits(R_OK) ? O_RDONLY : O_WRONLY);
     // A refused lock: a save in progress. The lock taken is held until the file is
     // removed, so that no save can lock it meanwhile and take it for its own.
     if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    if (names_file(directory.fd(), temporary, status.st_dev, status.st_ino))
+    if (names_file(directory.fd(), temporary, found.status().st_dev, found.status().st_ino))
       ::unlinkat(directory.fd(), temporary.c_str(), 0);
   }
 }
 
-TReplacementFile::TReplacementFile(int directory_fd, std::string name)
-    : directory_fd_(directory_fd), name_(std::move(name)) {}
+TReplacementFile::TReplacementFile(const TDirectory& directory, std::string name)
+    : directory_fd_(directory.fd()),
+      proc_mounted_(directory.proc_mounted()),
+      name_(std::move(name)) {}
 
 TReplacementFile::~TReplacementFile() { remove_temporary_name(); }
 
@@ -106,7 +101,7 @@ bool TReplacementFile::create_unnamed() {
   // Nobody else knows the file, so the lock is not refused (a file system without locks
   // leaves the file unlocked; it is still complete before it takes the name).
   (void)::flock(file_.get(), LOCK_EX | LOCK_NB);
-  if (::access(proc_path(file_.get()).c_str(), F_OK) != 0) {
+  if (!proc_mounted_) {
     // No /proc to link the file through.
     file_.reset();
     errno = EOPNOTSUPP;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/directory.hpp"
+#include "platform/large_files.hpp"
 
 // Replacing a file whole: the new content goes to a file of its own in the same
 // directory, and only once it is complete and on disk is it renamed over the file's
@@ -34,11 +35,11 @@ std::string temporary_name(std::string_view name, int slot);
 // Removes the temporary files that saves of name killed before their rename have left
 // in the directory: every regular file under one of name's temporary names that nobody
 // holds a lock on. A save in progress holds an exclusive lock on its replacement while
-// it has a temporary name, so it is never disturbed. A file is opened for the lock for
-// reading, or for writing where it may be written but not read (a temporary of a
-// write-only file), and only once it has been found to be a regular file (see
-// open_found; no symbolic link is followed). Entries of any other kind, and files that
-// the process can neither read nor write, are left alone.
+// it has a temporary name, so it is never disturbed. Each name is found as the entry
+// itself (TLinks::never), and only a regular file is opened for the lock (see
+// TFoundFile::open): for reading, or for writing where it may be written but not read (a
+// temporary of a write-only file). Entries of any other kind, and files that cannot be
+// opened so, are left alone.
 void remove_stale_temporaries(const TDirectory& directory, std::string_view name);
 
 // How a replacement file is made.
@@ -59,7 +60,8 @@ enum class TReplacementMethod {
 // out of scope.
 class TReplacementFile {
  public:
-  TReplacementFile(int directory_fd, std::string name);
+  // The replacement of name, an entry's name in directory, which must outlive it.
+  TReplacementFile(const TDirectory& directory, std::string name);
   ~TReplacementFile();
   TReplacementFile(const TReplacementFile&) = delete;
   TReplacementFile& operator=(const TReplacementFile&) = delete;
@@ -81,6 +83,7 @@ class TReplacementFile {
   void remove_temporary_name();
 
   int directory_fd_;
+  bool proc_mounted_;
   std::string name_;
   TFileDescriptor file_;
   std::string temporary_;  // the temporary name while the file has one

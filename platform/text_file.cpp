@@ -1,12 +1,11 @@
-// 64-bit file offsets on the 32-bit targets too, so that stat and open work on any file.
-#define _FILE_OFFSET_BITS 64
-
 #include "platform/text_file.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,13 +46,6 @@ bool read_content(int fd, std::string& content) {
     if (content.size() > max_load_size) return false;
   } while (delivered == asked);
   return true;
-}
-
-// Whether name in the directory is an entry of any kind (a symbolic link is not
-// followed).
-bool entry_exists(int directory_fd, const std::string& name) {
-  struct stat status {};
-  return ::fstatat(directory_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // The process's file-creation mask. umask can only be read by setting it; the program
@@ -98,43 +90,76 @@ enum class TEarlierFile {
   refused,  // anything else, or a file that cannot be opened for writing
 };
 
-// Opens for writing the file of a kind that a save writes at name in the directory: a
-// regular file (to be replaced) and, in a trusted directory, a FIFO or a character
-// device (written in place). The file is found and its kind checked before anything is
-// opened, and then that very file is opened (find_entry, open_found): in a trusted
-// directory what name leads to through any symbolic links, elsewhere the entry itself,
-// so that a symbolic link there is refused. The open does not wait for a FIFO's reader
-// (refused at once without one); later writes wait as usual. A block device, a socket,
-// a directory and a symbolic link that leads nowhere are refused.
-TEarlierFile open_earlier_for_writing(const TDirectory& directory, const std::string& name,
-                                      TFileDescriptor& file, struct stat& status) {
-  const TFileDescriptor found(find_entry(directory, name, status));
-  if (!found.valid())
-    return errno == ENOENT && !entry_exists(directory.fd(), name) ? TEarlierFile::none
-                                                                  : TEarlierFile::refused;
+// Finds what the save meets at the name and opens it for the lock: a regular file (to be
+// replaced) and, by a safe way, a FIFO or a character device (written in place, left
+// without waiting: see write_text). Anything else is refused unopened.
+TEarlierFile open_earlier(const TFileName& file, TFileDescriptor& opened, struct stat& status) {
+  const TFoundFile found = file.find(TLinks::follow_on_safe_way);
+  if (!found.found()) return found.absent() ? TEarlierFile::none : TEarlierFile::refused;
+  status = found.status();
   const bool written_in_place = S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
-  if (!S_ISREG(status.st_mode) && !(written_in_place && directory.trusted()))
+  if (!S_ISREG(status.st_mode) && !(written_in_place && found.way_safe()))
     return TEarlierFile::refused;
-  file.reset(open_found(directory, name, found.get(), O_WRONLY));
-  if (!file.valid() && errno == EOPNOTSUPP && S_ISREG(status.st_mode)) {
+  if (S_ISREG(status.st_mode) && !found.can_open_for_writing()) {
     // Without /proc, where another user could make the name lead elsewhere: the file to
     // be replaced is locked through a reading open, which opens nothing for writing, and
     // replaced only where the process may write it, as a writing open would require.
-    file.reset(open_found(directory, name, found.get(), O_RDONLY));
-    if (file.valid() && ::faccessat(file.get(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0)
-      return TEarlierFile::refused;
+    if (!found.permits(W_OK)) return TEarlierFile::refused;
+    opened = found.open(O_RDONLY);
+  } else {
+    opened = found.open(O_WRONLY);
   }
-  if (!file.valid() || !clear_nonblocking(file.get())) return TEarlierFile::refused;
-  return TEarlierFile::opened;
+  return opened.valid() ? TEarlierFile::opened : TEarlierFile::refused;
+}
+
+// Waits until fd, open without waiting, can take more, for at most
+// max_write_stall_seconds; false when it cannot within that time.
+bool wait_until_writable(int fd) {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long deadline_ms =
+      now.tv_sec * 1000LL + now.tv_nsec / 1'000'000 + max_write_stall_seconds * 1000LL;
+  for (;;) {
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long left_ms = deadline_ms - (now.tv_sec * 1000LL + now.tv_nsec / 1'000'000);
+    if (left_ms <= 0) return false;
+    pollfd target{fd, POLLOUT, 0};
+    const int ready = ::poll(&target, 1, static_cast<int>(left_ms));
+    if (ready > 0) return true;  // writable, or an error that the next write reports
+    if (ready < 0 && errno != EINTR) return true;
+  }
+}
+
+// One write request for the whole of text: one write, or, on a file opened without
+// waiting (a FIFO or a device written in place), as many as a write that waits would
+// make: the rest is written as the other end takes it. The bytes stored: all of text, or
+// what was stored before a write failed, stored nothing or stopped short of a limit.
+// Fails with EWriteError when nothing more can be stored for max_write_stall_seconds.
+std::size_t write_request(int fd, std::string_view text) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool without_waiting = flags >= 0 && (flags & O_NONBLOCK) != 0;
+  std::size_t stored = 0;
+  while (stored < text.size()) {
+    const ssize_t count = ::write(fd, text.data() + stored, text.size() - stored);
+    if (count > 0) {
+      stored += static_cast<std::size_t>(count);
+      if (!without_waiting) break;
+    } else if (count < 0 && without_waiting && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!wait_until_writable(fd)) fail_write();
+    } else {
+      break;
+    }
+  }
+  return stored;
 }
 
 // Writes text under the policy; fails with EWriteError when it is not stored whole.
 void write_text(int fd, std::string_view text, TWritePolicy policy) {
   std::size_t stored = 0;
   while (stored < text.size()) {
-    const ssize_t count = ::write(fd, text.data() + stored, text.size() - stored);
-    if (count <= 0) fail_write();
-    stored += static_cast<std::size_t>(count);
+    const std::size_t count = write_request(fd, text.substr(stored));
+    if (count == 0) fail_write();
+    stored += count;
     if (policy == TWritePolicy::fail_on_partial && stored < text.size()) fail_write();
   }
 }
@@ -183,38 +208,26 @@ TTextLines split_lines(std::string_view content) {
   return lines;
 }
 
-TTextLines load_lines(const TDirectory& directory, const std::string& path) {
-  const std::string name = entry_name(path);
-  TFileDescriptor file;
-  if (directory.trusted()) {
-    // O_NONBLOCK: a FIFO opens without waiting for a writer and keeps it, so that its
-    // content is what writers have put in so far (none: no lines). Every other kind of
-    // file is read as it is without it.
-    file.reset(
-        ::openat(directory.fd(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  } else {
-    // What another user may have planted: only a regular file or a directory, and only
-    // the entry itself, never what a symbolic link leads to; nothing else is opened.
-    struct stat found_status {};
-    const TFileDescriptor found(find_entry(directory, name, found_status));
-    if (found.valid() && (S_ISREG(found_status.st_mode) || S_ISDIR(found_status.st_mode)))
-      file.reset(open_found(directory, name, found.get(), O_RDONLY));
-  }
-  struct stat status {};
-  if (!file.valid() || ::fstat(file.get(), &status) != 0) fail_open(path);
-  if (!S_ISFIFO(status.st_mode) && !clear_nonblocking(file.get())) fail_open(path);
-  if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0) fail_open(path);
+TTextLines load_lines(const TFileName& file) {
+  const TFoundFile found = file.find(TLinks::follow_on_safe_way);
+  if (!found.found()) fail_open(file.path());
+  // Beyond an unsafe step: only what everybody may read, of a kind read without waiting
+  // on anyone.
+  const mode_t mode = found.status().st_mode;
+  if (!found.way_safe() && (!(S_ISREG(mode) || S_ISDIR(mode)) || (mode & S_IROTH) == 0))
+    fail_open(file.path());
+  const TFileDescriptor opened = found.open(O_RDONLY);
+  // A FIFO keeps O_NONBLOCK: it is read as what its writers have put in so far. Every
+  // other kind of file is read as it is without it.
+  if (!opened.valid() || (!S_ISFIFO(mode) && !clear_nonblocking(opened.get())))
+    fail_open(file.path());
+  if (::flock(opened.get(), LOCK_SH | LOCK_NB) != 0) fail_open(file.path());
   std::string content;
-  if (!read_content(file.get(), content)) fail_open(path);
+  if (!read_content(opened.get(), content)) fail_open(file.path());
   return split_lines(content);
 }
 
-TTextLines load_lines(const std::string& path) {
-  return load_lines(TDirectory::holding(path), path);
-}
-
-void save_lines(const TTextLines& lines, const TDirectory& directory, const std::string& path,
-                TWritePolicy policy) {
+void save_lines(const TTextLines& lines, const TFileName& file, TWritePolicy policy) {
   std::size_t size = 0;
   for (const std::string& line : lines) size += line.size() + 1;
   std::string text;
@@ -226,14 +239,14 @@ void save_lines(const TTextLines& lines, const TDirectory& directory, const std:
   ignore_file_size_signal();
   const TPipeSignalIgnored pipe_signal_ignored;
 
-  const std::string name = split_path(path).name;
-  if (name.empty() || !directory.valid()) fail_create(path);
+  const std::string& path = file.path();
+  if (file.name().empty() || !file.directory().valid()) fail_create(path);
 
   // The earlier file, locked: a concurrent save that meets the lock fails. A missing
   // file is not created: its name appears only with the complete text.
   TFileDescriptor earlier;
   struct stat earlier_status {};
-  const TEarlierFile found = open_earlier_for_writing(directory, name, earlier, earlier_status);
+  const TEarlierFile found = open_earlier(file, earlier, earlier_status);
   if (found == TEarlierFile::refused) fail_create(path);
   if (found == TEarlierFile::opened) {
     if (::flock(earlier.get(), LOCK_EX | LOCK_NB) != 0) fail_create(path);
@@ -244,27 +257,17 @@ void save_lines(const TTextLines& lines, const TDirectory& directory, const std:
   }
 
   // The replacement, complete and on disk before it takes the name.
-  remove_stale_temporaries(directory, name);
-  TReplacementFile replacement(directory.fd(), name);
+  remove_stale_temporaries(file.directory(), file.name());
+  TReplacementFile replacement(file.directory(), file.name());
   if (!replacement.create()) fail_create(path);
   give_final_attributes(replacement.fd(),
                         found == TEarlierFile::opened ? &earlier_status : nullptr);
   write_text(replacement.fd(), text, policy);
   if (::fsync(replacement.fd()) != 0) fail_write();
   if (!replacement.put_in_place()) fail_create(path);
-  if (!sync_directory(directory.fd())) fail_write();
+  if (!sync_directory(file.directory().fd())) fail_write();
 }
 
-void save_lines(const TTextLines& lines, const std::string& path, TWritePolicy policy) {
-  save_lines(lines, TDirectory::holding(path), path, policy);
-}
-
-bool file_exists(const TDirectory& directory, const std::string& path) {
-  struct stat status {};
-  const int follow = directory.trusted() ? 0 : AT_SYMLINK_NOFOLLOW;
-  return ::fstatat(directory.fd(), entry_name(path).c_str(), &status, follow) == 0;
-}
-
-bool file_exists(const std::string& path) { return file_exists(TDirectory::holding(path), path); }
+bool file_exists(const TFileName& file) { return file.find(TLinks::follow_on_safe_way).found(); }
 
 }  // namespace platform

@@ -169,8 +169,8 @@ platform::TTextLines expected_sections(const TMoment& moment) {
 // The centred lines of the frame that the program must choose for the moment.
 platform::TTextLines expected_frame(const std::string& prefix, const TMoment& moment) {
   const platform::TDirectory directory = platform::TDirectory::holding(prefix);
-  platform::TTextLines lines = platform::load_lines(
-      directory, bulletin::find_frame_path(directory, prefix, local_now(moment)));
+  platform::TTextLines lines =
+      platform::load_lines(bulletin::find_frame_path(directory, local_now(moment)));
   bulletin::centre_lines(lines);
   return lines;
 }

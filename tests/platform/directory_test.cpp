@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/posix_fixtures.h"
@@ -70,10 +71,37 @@ TEST(Directory, MissingDirectoryIsInvalidAndNotTrusted) {
   EXPECT_TRUE(platform::TDirectory(dir.path()).valid());
 }
 
-TEST(EntryName, LastComponentOrTheDirectoryItself) {
-  EXPECT_EQ(platform::entry_name("frames/12.png.asc"), "12.png.asc");
-  EXPECT_EQ(platform::entry_name("art12.png.asc"), "art12.png.asc");
-  EXPECT_EQ(platform::entry_name("/srv/bbs/"), ".");
+// The directory that holds a prefix is all of it before its last '/', and a file is the
+// prefix followed by its name, which is also its entry's name after that '/'.
+TEST(Directory, HoldsThePrefixAndNamesItsFiles) {
+  const TScratchDir dir;
+  ASSERT_EQ(::mkdir((dir / "frames").c_str(), 0755), 0);
+  const std::filesystem::path working_directory = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  struct Case {
+    std::string prefix, name, opened, entry, path;
+  };
+  const Case cases[] = {
+      {"", "lumora.ans", ".", "lumora.ans", "lumora.ans"},
+      {"art", "12.png.asc", ".", "art12.png.asc", "art12.png.asc"},
+      {"frames/", "lumora.ans", "frames", "lumora.ans", "frames/lumora.ans"},
+      {"frames//art", "lumora.ans", "frames", "artlumora.ans", "frames//artlumora.ans"},
+      {dir / "frames/", "", dir / "frames", "", dir / "frames/"},
+      {"/lumora", ".ans", "/", "lumora.ans", "/lumora.ans"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    const platform::TDirectory directory = platform::TDirectory::holding(c.prefix);
+    const platform::TFileName file = directory.file(c.name);
+    EXPECT_EQ(file.name(), c.entry);
+    EXPECT_EQ(file.path(), c.path);
+    struct stat opened {
+    }, expected{};
+    ASSERT_EQ(::fstat(directory.fd(), &opened), 0);
+    ASSERT_EQ(::stat(c.opened.c_str(), &expected), 0);
+    EXPECT_EQ(opened.st_ino, expected.st_ino);
+  }
+  std::filesystem::current_path(working_directory);
 }
 
 }  // namespace

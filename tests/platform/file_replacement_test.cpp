@@ -32,23 +32,6 @@ using testing::IsEmpty;
 constexpr TReplacementMethod both_methods[] = {TReplacementMethod::unnamed_until_complete,
                                                TReplacementMethod::named_from_start};
 
-TEST(SplitPath, DirectoryAndNameAtTheLastSlash) {
-  struct Case {
-    std::string path, directory, name;
-  };
-  const Case cases[] = {
-      {"lumora.ans", ".", "lumora.ans"},  {"frames/lumora.ans", "frames", "lumora.ans"},
-      {"/lumora.ans", "/", "lumora.ans"}, {"a//artlumora.ans", "a/", "artlumora.ans"},
-      {"/srv/bbs/", "/srv/bbs", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const platform::TPathParts parts = platform::split_path(c.path);
-    EXPECT_EQ(parts.directory, c.directory);
-    EXPECT_EQ(parts.name, c.name);
-  }
-}
-
 // Every temporary name fits NAME_MAX, begins with the name it replaces (as much of it as
 // fits) and differs from those of every other name and slot.
 TEST(TemporaryName, ShortAndDistinctForEveryName) {
@@ -75,7 +58,7 @@ TEST(TemporaryName, ShortAndDistinctForEveryName) {
 class ReplacementFile : public testing::TestWithParam<TReplacementMethod> {
  protected:
   TScratchDir dir_;
-  platform::TFileDescriptor directory_{platform::open_directory(dir_.path())};
+  const platform::TDirectory directory_{dir_.path()};
 };
 
 // The name stays free until the complete file is put in place: an unnamed file has no
@@ -84,7 +67,7 @@ class ReplacementFile : public testing::TestWithParam<TReplacementMethod> {
 TEST_P(ReplacementFile, NameIsTakenOnlyByTheCompleteFile) {
   ASSERT_TRUE(directory_.valid());
   {
-    TReplacementFile replacement(directory_.get(), "lumora.ans");
+    TReplacementFile replacement(directory_, "lumora.ans");
     ASSERT_TRUE(replacement.create(GetParam()));
     if (GetParam() == TReplacementMethod::named_from_start) {
       const std::string temporary = platform::temporary_name("lumora.ans", 0);
@@ -97,7 +80,7 @@ TEST_P(ReplacementFile, NameIsTakenOnlyByTheCompleteFile) {
     ASSERT_TRUE(replacement.put_in_place());
     EXPECT_THAT(dir_.entries(), ElementsAre("lumora.ans"));
     EXPECT_TRUE(locked_by_another(dir_ / "lumora.ans"));
-    EXPECT_TRUE(platform::sync_directory(directory_.get()));
+    EXPECT_TRUE(platform::sync_directory(directory_.fd()));
   }
   EXPECT_FALSE(locked_by_another(dir_ / "lumora.ans"));
   EXPECT_EQ(read_file(dir_ / "lumora.ans"), "text\n");
@@ -109,7 +92,7 @@ TEST_P(ReplacementFile, NameIsTakenOnlyByTheCompleteFile) {
 TEST_P(ReplacementFile, IsMadeForItsOwnerAlone) {
   ASSERT_TRUE(directory_.valid());
   const mode_t saved = ::umask(0);
-  TReplacementFile replacement(directory_.get(), "lumora.ans");
+  TReplacementFile replacement(directory_, "lumora.ans");
   const bool made = replacement.create(GetParam());
   ::umask(saved);
   ASSERT_TRUE(made);
@@ -125,14 +108,14 @@ TEST_P(ReplacementFile, IsMadeForItsOwnerAlone) {
 TEST_P(ReplacementFile, FailureLeavesNoTemporaryName) {
   ASSERT_TRUE(directory_.valid());
   {
-    TReplacementFile replacement(directory_.get(), "lumora.ans");
+    TReplacementFile replacement(directory_, "lumora.ans");
     ASSERT_TRUE(replacement.create(GetParam()));
     ASSERT_EQ(::write(replacement.fd(), "text\n", 5), 5);
   }
   EXPECT_THAT(dir_.entries(), IsEmpty());
   ::mkdir((dir_ / "lumora.ans").c_str(), 0755);
   test_support::write_file(dir_ / "lumora.ans/inside", "");
-  TReplacementFile replacement(directory_.get(), "lumora.ans");
+  TReplacementFile replacement(directory_, "lumora.ans");
   ASSERT_TRUE(replacement.create(GetParam()));
   ASSERT_EQ(::write(replacement.fd(), "text\n", 5), 5);
   EXPECT_FALSE(replacement.put_in_place());
@@ -147,13 +130,13 @@ TEST_P(ReplacementFile, TakenTemporaryNamesArePassedOver) {
     test_support::write_file(dir_ / platform::temporary_name("lumora.ans", slot), "taken\n");
   const std::string last = platform::temporary_name("lumora.ans", platform::temporary_slots - 1);
   {
-    TReplacementFile replacement(directory_.get(), "lumora.ans");
+    TReplacementFile replacement(directory_, "lumora.ans");
     ASSERT_TRUE(replacement.create(GetParam()));
     ASSERT_TRUE(replacement.put_in_place());
   }
   EXPECT_EQ(dir_.entries().size(), std::size_t{platform::temporary_slots});  // the bulletin
   ::mkdir((dir_ / last).c_str(), 0755);
-  TReplacementFile replacement(directory_.get(), "lumora.ans");
+  TReplacementFile replacement(directory_, "lumora.ans");
   const bool made = replacement.create(GetParam());
   EXPECT_FALSE(made && replacement.put_in_place());
   EXPECT_EQ(read_file(dir_ / "lumora.ans"), "");

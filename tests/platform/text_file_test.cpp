@@ -17,6 +17,7 @@
 #include <set>
 
 #include "platform/file_replacement.hpp"
+#include "support/path_files.h"
 #include "support/posix_fixtures.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST(LoadLines, SplitsAtEachKindOfLineEnd) {
   for (const SplitCase& c : split_cases) {
     SCOPED_TRACE(c.name);
     write_file(dir / "frame", c.content);
-    EXPECT_EQ(platform::load_lines(dir / "frame"), c.lines);
+    EXPECT_EQ(test_support::load_lines(dir / "frame"), c.lines);
     EXPECT_EQ(platform::split_lines(c.content), c.lines);
   }
 }
@@ -117,12 +118,12 @@ TEST(LoadLines, ReadsContentLongerThanOneRead) {
   content += "last";
   lines.push_back("last");
   write_file(dir / "frame", content);
-  EXPECT_EQ(platform::load_lines(dir / "frame"), lines);
+  EXPECT_EQ(test_support::load_lines(dir / "frame"), lines);
 }
 
 TEST(LoadLines, DirectoryLoadsAsNoLines) {
   const TScratchDir dir;
-  EXPECT_THAT(platform::load_lines(dir.path()), IsEmpty());
+  EXPECT_THAT(test_support::load_lines(dir.path()), IsEmpty());
 }
 
 // A FIFO loads without waiting for a writer: as no lines without one, and as what a
@@ -134,7 +135,7 @@ TEST(LoadLines, FifoIsReadWithoutWaitingForAWriter) {
   const auto loaded = [&] {
     return without_waiting([&] {
       std::string text = "lines:";
-      for (const std::string& line : platform::load_lines(frame)) text += " " + line;
+      for (const std::string& line : test_support::load_lines(frame)) text += " " + line;
       return text;
     });
   };
@@ -150,7 +151,7 @@ TEST(LoadLines, FifoIsReadWithoutWaitingForAWriter) {
 TEST(LoadLines, MissingFileFailsWithTheNameAsGiven) {
   const TScratchDir dir;
   const std::string path = dir / "missing/../7.png.asc";
-  EXPECT_EQ(outcome_of([&] { platform::load_lines(path); }), open_error(path));
+  EXPECT_EQ(outcome_of([&] { test_support::load_lines(path); }), open_error(path));
 }
 
 TEST(LoadLines, ExclusiveLockOfAnotherFailsSharedLockDoesNot) {
@@ -158,10 +159,11 @@ TEST(LoadLines, ExclusiveLockOfAnotherFailsSharedLockDoesNot) {
   write_file(dir / "frame", "a\n");
   {
     const TForeignLock lock(dir / "frame", LOCK_SH);
-    EXPECT_THAT(platform::load_lines(dir / "frame"), ElementsAre("a"));
+    EXPECT_THAT(test_support::load_lines(dir / "frame"), ElementsAre("a"));
   }
   const TForeignLock lock(dir / "frame", LOCK_EX);
-  EXPECT_EQ(outcome_of([&] { platform::load_lines(dir / "frame"); }), open_error(dir / "frame"));
+  EXPECT_EQ(outcome_of([&] { test_support::load_lines(dir / "frame"); }),
+            open_error(dir / "frame"));
 }
 
 TEST(LoadLines, UnreadableFileFails) {
@@ -170,7 +172,7 @@ TEST(LoadLines, UnreadableFileFails) {
   ::chmod((dir / "frame").c_str(), 0200);
   EXPECT_EQ(in_child([&] {
               if (!test_support::drop_to_nobody()) return std::string("cannot drop root");
-              return outcome_of([&] { platform::load_lines(dir / "frame"); });
+              return outcome_of([&] { test_support::load_lines(dir / "frame"); });
             }),
             open_error(dir / "frame"));
 }
@@ -180,9 +182,9 @@ TEST(SaveLines, WritesEveryLineFollowedByLf) {
   const std::string bulletin = dir / "lumora.ans";
   const std::string raw("x\0\xff", 3);
   for (const TWritePolicy policy : both_policies) {
-    platform::save_lines({"|08one", "", raw}, bulletin, policy);
+    test_support::save_lines({"|08one", "", raw}, bulletin, policy);
     EXPECT_EQ(read_file(bulletin), "|08one\n\n" + raw + "\n");
-    platform::save_lines({}, bulletin, policy);
+    test_support::save_lines({}, bulletin, policy);
     EXPECT_EQ(read_file(bulletin), "");
     EXPECT_THAT(dir.entries(), ElementsAre("lumora.ans"));
   }
@@ -199,7 +201,7 @@ TEST(SaveLines, NewFileTakes0666LimitedByTheUmask) {
     SCOPED_TRACE(c.umask);
     ::umask(c.umask);
     const std::string path = dir / ("new" + std::to_string(c.umask));
-    platform::save_lines({"a"}, path, TWritePolicy::fail_on_partial);
+    test_support::save_lines({"a"}, path, TWritePolicy::fail_on_partial);
     EXPECT_EQ(permission_bits(path), c.bits);
   }
   ::umask(saved);
@@ -211,7 +213,7 @@ TEST(SaveLines, ReplacedFileKeepsItsPermissionBits) {
   write_file(bulletin, "earlier\n");
   ::chmod(bulletin.c_str(), 0604);
   const mode_t saved = ::umask(077);
-  platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+  test_support::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
   ::umask(saved);
   EXPECT_EQ(permission_bits(bulletin), 0604u);
   EXPECT_EQ(read_file(bulletin), "later\n");
@@ -223,7 +225,7 @@ TEST(SaveLines, ReplacedFileKeepsItsOwnerWhenRunAsRoot) {
   const std::string bulletin = dir / "lumora.ans";
   write_file(bulletin, "earlier\n");
   ASSERT_EQ(::chown(bulletin.c_str(), test_support::nobody_id, test_support::nobody_id), 0);
-  platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+  test_support::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
   struct stat status {};
   ::stat(bulletin.c_str(), &status);
   EXPECT_EQ(status.st_uid, test_support::nobody_id);
@@ -237,7 +239,7 @@ TEST(SaveLines, ReaderOfTheEarlierFileKeepsItsText) {
   const std::string bulletin = dir / "lumora.ans";
   write_file(bulletin, "earlier\n");
   const int reader = ::open(bulletin.c_str(), O_RDONLY);
-  platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+  test_support::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
   char buffer[16] = {};
   EXPECT_EQ(::read(reader, buffer, sizeof buffer), 8);
   EXPECT_STREQ(buffer, "earlier\n");
@@ -253,7 +255,7 @@ TEST(SaveLines, LockedFileFailsAndStaysAsItWas) {
     SCOPED_TRACE(operation);
     const TForeignLock lock(bulletin, operation);
     EXPECT_EQ(outcome_of([&] {
-                platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+                test_support::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
               }),
               create_error(bulletin));
     EXPECT_EQ(read_file(bulletin), "earlier\n");
@@ -266,7 +268,7 @@ TEST(SaveLines, LockedFileFailsAndStaysAsItWas) {
 std::string save_beyond_size_limit(const std::string& bulletin, TWritePolicy policy) {
   const rlimit limit{100, 100};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "cannot limit the file size";
-  return outcome_of([&] { platform::save_lines({std::string(999, 'x')}, bulletin, policy); });
+  return outcome_of([&] { test_support::save_lines({std::string(999, 'x')}, bulletin, policy); });
 }
 
 TEST(SaveLines, PartialWriteFailsAndLeavesTheEarlierFile) {
@@ -328,7 +330,7 @@ TEST(SaveLines, UnwritablePlacesFailAndChangeNothing) {
     EXPECT_EQ(in_child([&] {
                 if (!test_support::drop_to_nobody()) return std::string("cannot drop root");
                 return outcome_of([&] {
-                  platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+                  test_support::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
                 });
               }),
               create_error(bulletin));
@@ -370,8 +372,8 @@ TEST(SaveLines, ConcurrentSavesLeaveOneCompleteText) {
     for (int i = 0; i < saves_per_writer; ++i) {
       if (w < writers) {
         const std::string outcome = outcome_of([&] {
-          platform::save_lines(texts[static_cast<std::size_t>(w)], bulletin,
-                               TWritePolicy::fail_on_partial);
+          test_support::save_lines(texts[static_cast<std::size_t>(w)], bulletin,
+                                   TWritePolicy::fail_on_partial);
         });
         if (outcome != "ok" && outcome != create_error(bulletin)) verdict = 'n';
       } else {
@@ -446,12 +448,12 @@ TEST(SaveLines, RemovesStaleTemporaryFilesOfItsNameOnly) {
   const std::vector<std::string> staying = {temporary("lumora.ans", 1), temporary("lumora.ans", 2),
                                             temporary("lumora.ans", 3),
                                             temporary("artlumora.ans", 0), "lumora.ans"};
-  platform::save_lines({"new"}, bulletin, TWritePolicy::fail_on_partial);
+  test_support::save_lines({"new"}, bulletin, TWritePolicy::fail_on_partial);
   EXPECT_EQ(read_file(bulletin), "new\n");
   EXPECT_THAT(dir.entries(), testing::UnorderedElementsAreArray(staying));
   // Also when the save replaces an earlier file.
   write_file(dir / temporary("lumora.ans", 0), "stale\n");
-  platform::save_lines({"newer"}, bulletin, TWritePolicy::fail_on_partial);
+  test_support::save_lines({"newer"}, bulletin, TWritePolicy::fail_on_partial);
   EXPECT_EQ(read_file(bulletin), "newer\n");
   EXPECT_THAT(dir.entries(), testing::UnorderedElementsAreArray(staying));
   EXPECT_EQ(read_file(dir / temporary("lumora.ans", 1)), "in progress\n");
@@ -476,7 +478,7 @@ TEST(SaveLines, RemovesStaleTemporaryFilesThatItMayWriteButNotRead) {
   EXPECT_EQ(in_child([&] {
               if (!test_support::drop_to_nobody()) return std::string("cannot drop root");
               return outcome_of([&] {
-                platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+                test_support::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
               });
             }),
             "ok");
@@ -494,8 +496,8 @@ TEST(SaveLines, LongPathsAndNamesAreReplaced) {
   const std::string long_name(NAME_MAX, 'n');
   for (const std::string& path : {long_dir + "lumora.ans", dir / long_name}) {
     SCOPED_TRACE(path.size());
-    platform::save_lines({"first"}, path, TWritePolicy::fail_on_partial);
-    platform::save_lines({"second"}, path, TWritePolicy::fail_on_partial);
+    test_support::save_lines({"first"}, path, TWritePolicy::fail_on_partial);
+    test_support::save_lines({"second"}, path, TWritePolicy::fail_on_partial);
     EXPECT_EQ(read_file(path), "second\n");
   }
   EXPECT_THAT(TScratchDir::entries_of(long_dir), ElementsAre("lumora.ans"));
@@ -512,8 +514,8 @@ TEST(SaveLines, DirectoryThatCannotBeReadTakesTheFile) {
       in_child([&] {
         if (!test_support::drop_to_nobody()) return std::string("cannot drop root");
         return outcome_of([&] {
-          platform::save_lines({"one"}, closed + "/lumora.ans", TWritePolicy::fail_on_partial);
-          platform::save_lines({"two"}, closed + "/lumora.ans", TWritePolicy::fail_on_partial);
+          test_support::save_lines({"one"}, closed + "/lumora.ans", TWritePolicy::fail_on_partial);
+          test_support::save_lines({"two"}, closed + "/lumora.ans", TWritePolicy::fail_on_partial);
         });
       }),
       "ok");
@@ -534,12 +536,12 @@ TEST(SaveLines, LinkToARegularFileIsReplacedAndItsTargetKept) {
   {
     const TForeignLock lock(target, LOCK_SH);
     EXPECT_EQ(outcome_of([&] {
-                platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+                test_support::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
               }),
               create_error(bulletin));
     EXPECT_EQ(entry_kinds(dir), "lumora.ans:link target:file ");
   }
-  platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
+  test_support::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial);
   EXPECT_EQ(entry_kinds(dir), "lumora.ans:file target:file ");
   EXPECT_EQ(read_file(bulletin), "later\n");
   EXPECT_EQ(permission_bits(bulletin), 0604u);
@@ -559,7 +561,7 @@ TEST(SaveLines, FifoWithAReaderAndCharacterDeviceAreWrittenInPlace) {
   for (const std::string name : {"fifo", "fifo-link", "null-link"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(outcome_of([&] {
-                platform::save_lines({"a", "b"}, dir / name, TWritePolicy::fail_on_partial);
+                test_support::save_lines({"a", "b"}, dir / name, TWritePolicy::fail_on_partial);
               }),
               "ok");
   }
@@ -596,7 +598,7 @@ TEST(SaveLines, RefusesAtOnceWhatItMayNotWriteThrough) {
     SCOPED_TRACE(name);
     EXPECT_EQ(without_waiting([&] {
                 return outcome_of([&] {
-                  platform::save_lines({"later"}, dir / name, TWritePolicy::fail_on_partial);
+                  test_support::save_lines({"later"}, dir / name, TWritePolicy::fail_on_partial);
                 });
               }),
               create_error(dir / name));
@@ -618,7 +620,7 @@ TEST(SaveLines, BlockDeviceIsNeverOpenedForWriting) {
   for (const std::string name : {"node.ans", "link.ans"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(outcome_of([&] {
-                platform::save_lines({"later"}, dir / name, TWritePolicy::fail_on_partial);
+                test_support::save_lines({"later"}, dir / name, TWritePolicy::fail_on_partial);
               }),
               create_error(dir / name));
   }
@@ -697,14 +699,15 @@ TEST(LoadLines, InADirectoryOthersMayChangeOnlyFilesAndDirectoriesOpen) {
       EXPECT_EQ(without_waiting([&] {
                   std::string text = "lines:";
                   const std::string outcome = outcome_of([&] {
-                    for (const std::string& line : platform::load_lines(path)) text += " " + line;
+                    for (const std::string& line : test_support::load_lines(path))
+                      text += " " + line;
                   });
                   return outcome == "ok" ? text : outcome;
                 }),
                 place.trusted ? frame.trusted : frame.others);
       // The frame search's existence test: a link counts as itself where it is not
       // followed, so that its load fails rather than another frame is taken.
-      EXPECT_EQ(platform::file_exists(path),
+      EXPECT_EQ(test_support::file_exists(path),
                 place.trusted ? frame.name != std::string("dangling-link") : true);
     }
   }
@@ -736,7 +739,8 @@ TEST(SaveLines, InADirectoryOthersMayChangeOnlyAFileIsReplaced) {
     const std::string kinds_before = entry_kinds_of(at);
     EXPECT_EQ(without_waiting([&] {
                 return outcome_of([&] {
-                  platform::save_lines({"later"}, at + "/file.ans", TWritePolicy::fail_on_partial);
+                  test_support::save_lines({"later"}, at + "/file.ans",
+                                           TWritePolicy::fail_on_partial);
                 });
               }),
               "ok");
@@ -746,7 +750,8 @@ TEST(SaveLines, InADirectoryOthersMayChangeOnlyAFileIsReplaced) {
       SCOPED_TRACE(name);
       EXPECT_EQ(without_waiting([&] {
                   return outcome_of([&] {
-                    platform::save_lines({"later"}, at + "/" + name, TWritePolicy::fail_on_partial);
+                    test_support::save_lines({"later"}, at + "/" + name,
+                                             TWritePolicy::fail_on_partial);
                   });
                 }),
                 create_error(at + "/" + name));
@@ -773,11 +778,11 @@ TEST(LoadLines, ReadsAtMostOneMebibyte) {
   while (content.size() < platform::max_load_size) content += line + "\n";
   ASSERT_EQ(content.size(), platform::max_load_size);
   write_file(dir / "exact", content);
-  const TTextLines lines = platform::load_lines(dir / "exact");
+  const TTextLines lines = test_support::load_lines(dir / "exact");
   EXPECT_EQ(lines.size(), platform::max_load_size / 64);
   EXPECT_EQ(lines.back(), line);
   write_file(dir / "over", content + "y");
-  EXPECT_EQ(outcome_of([&] { (void)platform::load_lines(dir / "over"); }),
+  EXPECT_EQ(outcome_of([&] { (void)test_support::load_lines(dir / "over"); }),
             open_error(dir / "over"));
 
   const std::string sparse = dir / "sparse";
@@ -792,7 +797,7 @@ TEST(LoadLines, ReadsAtMostOneMebibyte) {
                 const rlimit memory{1u << 30, 1u << 30};
                 if (!test_support::under_emulator && ::setrlimit(RLIMIT_AS, &memory) != 0)
                   return std::string("cannot limit the memory");
-                return outcome_of([&] { (void)platform::load_lines(path); });
+                return outcome_of([&] { (void)test_support::load_lines(path); });
               }),
               open_error(path));
   }
@@ -830,7 +835,7 @@ TEST(SaveLines, FifoWhoseReaderGoesFailsTheWrite) {
     ::close(ready[0]);
     EXPECT_EQ(without_waiting([&] {
                 const std::string outcome =
-                    outcome_of([&] { platform::save_lines(lines, fifo, policy); });
+                    outcome_of([&] { test_support::save_lines(lines, fifo, policy); });
                 struct sigaction action {};
                 ::sigaction(SIGPIPE, nullptr, &action);
                 return outcome + (action.sa_handler == SIG_DFL ? " / default" : " / changed");
@@ -841,10 +846,10 @@ TEST(SaveLines, FifoWhoseReaderGoesFailsTheWrite) {
 }
 
 // Without /proc, nothing is opened for writing that was not checked first: a writing
-// open goes through the name only where nobody else can change what it leads to (no
-// link, in a trusted directory), and a file to be replaced elsewhere is locked through
-// a reading open. Files are still replaced, locks still hold the save off, unwritable
-// files are still refused, and stale temporaries still go.
+// open goes through the name only where nobody else can change what it leads to (an
+// entry of a trusted directory, or at the end of a link's safe way, as /dev/null), and a
+// file to be replaced elsewhere is locked through a reading open. Files are replaced,
+// locks hold the save off, unwritable files are refused, and stale temporaries go.
 TEST(SaveLines, WithoutProcNothingUncheckedIsOpenedForWriting) {
   const TScratchDir dir;
   const std::vector<TDirectoryCase> places = trusted_and_others(dir);
@@ -866,15 +871,15 @@ TEST(SaveLines, WithoutProcNothingUncheckedIsOpenedForWriting) {
     if (const char* why_not = test_support::hide_proc()) return std::string("skipped: ") + why_not;
     std::string text;
     const auto save = [&](const std::string& path) {
-      text +=
-          outcome_of([&] { platform::save_lines({"later"}, path, TWritePolicy::fail_on_partial); });
+      text += outcome_of(
+          [&] { test_support::save_lines({"later"}, path, TWritePolicy::fail_on_partial); });
       text += "\n";
     };
     save(own + "/fifo.ans");
     save(own + "/null-link.ans");
     for (const TDirectoryCase& place : places) {
       save(place.path + "/file.ans");
-      text += outcome_of([&] { text += platform::load_lines(place.path + "/frame").at(0); });
+      text += outcome_of([&] { text += test_support::load_lines(place.path + "/frame").at(0); });
       text += "\n";
     }
     save(own + "/locked.ans");
@@ -884,7 +889,7 @@ TEST(SaveLines, WithoutProcNothingUncheckedIsOpenedForWriting) {
     return text;
   });
   if (outcomes.starts_with("skipped: ")) GTEST_SKIP() << outcomes.substr(9);
-  std::string expected = "ok\n" + create_error(own + "/null-link.ans") + "\n";
+  std::string expected = "ok\nok\n";
   for (std::size_t i = 0; i < places.size(); ++i) expected += "ok\nframeok\n";
   expected += create_error(own + "/locked.ans") + "\n";
   for (const TDirectoryCase& place : places)
@@ -929,7 +934,7 @@ TEST(SaveLines, EntrySwappedWithoutProcIsNeverOpenedForWriting) {
       int replaced = 0, refused = 0;
       for (int save = 0; save < 1000; ++save) {
         const std::string outcome = outcome_of(
-            [&] { platform::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial); });
+            [&] { test_support::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial); });
         replaced += outcome == "ok";
         refused += outcome == create_error(bulletin);
       }
@@ -969,7 +974,7 @@ TEST(FileExists, AnyReachableEntryCounts) {
   found = in_child([&] {
     if (!test_support::drop_to_nobody()) return std::string("cannot drop root");
     std::string result;
-    for (const ExistsCase& c : cases) result += platform::file_exists(c.path) ? '1' : '0';
+    for (const ExistsCase& c : cases) result += test_support::file_exists(c.path) ? '1' : '0';
     return result;
   });
   EXPECT_EQ(found, expected);
