@@ -73,16 +73,13 @@ class TFoundFile {
   bool way_safe() const { return way_safe_; }
   // Whether the process may access the entry for mode (R_OK, W_OK), as open would judge.
   bool permits(int mode) const;
-  // Whether open can open it for writing: through /proc always; without /proc only where
-  // nobody else can change what its name in the directory that holds it leads to.
-  bool can_open_for_writing() const { return proc_mounted_ || name_stable_; }
   // Opens anew for access (O_RDONLY or O_WRONLY) the entry found, and no other, with
   // O_NONBLOCK (no wait for a FIFO's other end), O_NOCTTY and O_CLOEXEC: through /proc,
   // which opens that very file. Without /proc it is opened through its name in the
   // directory that holds it, which the walk keeps open, as the entry itself (O_NOFOLLOW),
-  // and kept only if it is still the file found; a writing open is refused where the
-  // name could lead elsewhere meanwhile (see can_open_for_writing). Invalid when the
-  // file cannot be opened.
+  // and kept only if it is still the file found; a writing open is refused there unless
+  // nobody else can change what the name leads to meanwhile (the last step of the way is
+  // safe). Invalid when the file cannot be opened.
   TFileDescriptor open(int access) const;
 
  private:

@@ -87,7 +87,8 @@ TReplacementFile::TReplacementFile(const TDirectory& directory, std::string name
 TReplacementFile::~TReplacementFile() { remove_temporary_name(); }
 
 bool TReplacementFile::create(TReplacementMethod method) {
-  if (method == TReplacementMethod::unnamed_until_complete) {
+  // Without /proc an unnamed file could not be linked to a name.
+  if (method == TReplacementMethod::unnamed_until_complete && proc_mounted_) {
     if (create_unnamed()) return true;
     if (!unnamed_files_unsupported(errno)) return false;
   }
@@ -101,12 +102,6 @@ bool TReplacementFile::create_unnamed() {
   // Nobody else knows the file, so the lock is not refused (a file system without locks
   // leaves the file unlocked; it is still complete before it takes the name).
   (void)::flock(file_.get(), LOCK_EX | LOCK_NB);
-  if (!proc_mounted_) {
-    // No /proc to link the file through.
-    file_.reset();
-    errno = EOPNOTSUPP;
-    return false;
-  }
   device_ = status.st_dev;
   inode_ = status.st_ino;
   return true;

@@ -100,14 +100,13 @@ TEarlierFile open_earlier(const TFileName& file, TFileDescriptor& opened, struct
   const bool written_in_place = S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
   if (!S_ISREG(status.st_mode) && !(written_in_place && found.way_safe()))
     return TEarlierFile::refused;
-  if (S_ISREG(status.st_mode) && !found.can_open_for_writing()) {
-    // Without /proc, where another user could make the name lead elsewhere: the file to
-    // be replaced is locked through a reading open, which opens nothing for writing, and
-    // replaced only where the process may write it, as a writing open would require.
-    if (!found.permits(W_OK)) return TEarlierFile::refused;
+  opened = found.open(O_WRONLY);
+  if (!opened.valid() && S_ISREG(status.st_mode) && found.permits(W_OK)) {
+    // Without /proc, where another user could make the name lead elsewhere (see
+    // TFoundFile::open): the file to be replaced is locked through a reading open, which
+    // opens nothing for writing, where the process may write it, as a writing open would
+    // require.
     opened = found.open(O_RDONLY);
-  } else {
-    opened = found.open(O_WRONLY);
   }
   return opened.valid() ? TEarlierFile::opened : TEarlierFile::refused;
 }

@@ -72,9 +72,9 @@ inline constexpr int max_write_stall_seconds = 10;
 //
 // The earlier file is locked with an exclusive advisory lock, taken without waiting,
 // through an open of it that neither creates nor truncates it: for writing, or, where
-// it cannot be opened for writing without the risk of meeting another file
-// (TFoundFile::can_open_for_writing), for reading, and then only where the process may
-// write it. The save then removes the temporary files that killed saves of the same
+// it cannot be opened for writing without the risk of meeting another file (without
+// /proc: see TFoundFile::open), for reading, and then only where the process may write
+// it. The save then removes the temporary files that killed saves of the same
 // name left and nobody holds a lock on, writes the text to a new file in the same
 // directory, syncs it to disk, renames it over the name and syncs the directory (where
 // the process may read it), so that a finished save survives a power cut. The new file

@@ -71,6 +71,99 @@ TEST(Directory, MissingDirectoryIsInvalidAndNotTrusted) {
   EXPECT_TRUE(platform::TDirectory(dir.path()).valid());
 }
 
+// Makes a directory at path of owner and mode; false when it cannot.
+bool make_directory(const std::string& path, uid_t owner, mode_t mode) {
+  return ::mkdir(path.c_str(), 0700) == 0 && ::chown(path.c_str(), owner, owner) == 0 &&
+         ::chmod(path.c_str(), mode) == 0;
+}
+
+// Makes a symbolic link at path to target, owned by owner; false when it cannot.
+bool make_link(const std::string& target, const std::string& path, uid_t owner) {
+  return ::symlink(target.c_str(), path.c_str()) == 0 && ::lchown(path.c_str(), owner, owner) == 0;
+}
+
+// Trust belongs to the whole way to a directory: root's own 0755 directory is trusted
+// only where every step to it is out of a directory that nobody else may change, or out
+// of a sticky one of root's to an entry of root's. The way is judged as walked, through
+// links and "..", and through another user's process, whose /proc directory is theirs,
+// even where it leads to the same directory.
+TEST(Directory, TrustedOnlyWhereTheWholeWayIsSafe) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  const TScratchDir dir;
+  const std::string roots = dir / "roots", nobodys = dir / "nobodys", open = dir / "open",
+                    sticky = dir / "sticky";
+  ASSERT_TRUE(make_directory(roots, 0, 0755));
+  ASSERT_TRUE(make_directory(nobodys, nobody_id, 0755));
+  ASSERT_TRUE(make_directory(open, 0, 0777));
+  ASSERT_TRUE(make_directory(sticky, 0, 01777));
+  for (const std::string& parent : {roots, nobodys, open, sticky})
+    ASSERT_TRUE(make_directory(parent + "/inner", 0, 0755));
+  ASSERT_TRUE(make_link(roots + "/inner", roots + "/root-link", 0));
+  ASSERT_TRUE(make_link(nobodys + "/inner", roots + "/link-to-nobodys", 0));
+  ASSERT_TRUE(make_link(roots + "/inner", sticky + "/root-link", 0));
+  ASSERT_TRUE(make_link(roots + "/inner", sticky + "/nobody-link", nobody_id));
+  ASSERT_TRUE(make_link("../roots", nobodys + "/up-link", nobody_id));
+  const test_support::TOtherUser process([] { return std::string(); });
+  ASSERT_EQ(process.failure(), "");
+  const std::string through_process = "/proc/" + std::to_string(process.pid()) + "/root";
+
+  struct Case {
+    std::string path;
+    bool trusted;
+  };
+  const Case cases[] = {
+      {roots + "/inner", true},
+      {nobodys + "/inner", false},
+      {open + "/inner", false},
+      {sticky + "/inner", true},
+      {roots + "/root-link", true},
+      {roots + "/link-to-nobodys", false},
+      {sticky + "/root-link", true},
+      {sticky + "/nobody-link", false},
+      {nobodys + "/up-link/inner", false},
+      {nobodys + "/inner/../../roots/inner", false},
+      {roots + "/inner/../../roots/inner", true},
+      {"/proc/self/root" + roots + "/inner", true},
+      {through_process + roots + "/inner", false},
+  };
+  struct stat inner {};
+  ASSERT_EQ(::stat((roots + "/inner").c_str(), &inner), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const platform::TDirectory directory(c.path);
+    ASSERT_TRUE(directory.valid());
+    EXPECT_EQ(directory.trusted(), c.trusted);
+  }
+  // Another process's root is walked by its link's text, so the same directory is met.
+  struct stat reached {};
+  const platform::TDirectory directory(through_process + roots + "/inner");
+  ASSERT_EQ(::fstat(directory.fd(), &reached), 0);
+  EXPECT_EQ(reached.st_ino, inner.st_ino);
+}
+
+// A relative path starts at the working directory, whose way is that of every directory
+// above it.
+TEST(Directory, WorkingDirectoryCountsWithTheDirectoriesAboveIt) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  const TScratchDir dir;
+  const std::string roots = dir / "roots", nobodys = dir / "nobodys";
+  ASSERT_TRUE(make_directory(roots, 0, 0755));
+  ASSERT_TRUE(make_directory(nobodys, nobody_id, 0755));
+  ASSERT_TRUE(make_directory(roots + "/inner", 0, 0755));
+  ASSERT_TRUE(make_directory(nobodys + "/inner", 0, 0755));
+  const std::filesystem::path working_directory = std::filesystem::current_path();
+  std::string trusted;
+  for (const std::string& at : {roots + "/inner", nobodys + "/inner"}) {
+    std::filesystem::current_path(at);
+    for (const char* path : {".", "./", "../inner"})
+      trusted += platform::TDirectory(path).trusted() ? '1' : '0';
+    trusted += platform::TDirectory::holding("art").trusted() ? '1' : '0';
+    trusted += ' ';
+  }
+  std::filesystem::current_path(working_directory);
+  EXPECT_EQ(trusted, "1111 0000 ");
+}
+
 // The directory that holds a prefix is all of it before its last '/', and a file is the
 // prefix followed by its name, which is also its entry's name after that '/'.
 TEST(Directory, HoldsThePrefixAndNamesItsFiles) {

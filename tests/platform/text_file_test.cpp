@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include <cstring>
 #include <set>
+#include <thread>
 
 #include "platform/file_replacement.hpp"
 #include "support/path_files.h"
@@ -661,10 +663,10 @@ struct TPlantedFrame {
   std::string trusted, others;  // "lines: ..." or the failure
 };
 
-// In a directory that another user may change, only a regular file or a directory is
-// opened, and no symbolic link is followed: a link, a FIFO and a socket fail at once,
-// without anything of what they lead to being read. In a trusted directory the same
-// entries load as they always have, links followed.
+// In a directory that another user may change, only a regular file or a directory that
+// everybody may read is opened, and no symbolic link is followed: a link, a FIFO, a
+// socket and a file of root's alone fail at once, without anything of what they lead to
+// being read. In a trusted directory the same entries load, links followed.
 TEST(LoadLines, InADirectoryOthersMayChangeOnlyFilesAndDirectoriesOpen) {
   const TScratchDir dir;
   // A file that only root may read, where only root may reach it.
@@ -676,6 +678,8 @@ TEST(LoadLines, InADirectoryOthersMayChangeOnlyFilesAndDirectoriesOpen) {
     SCOPED_TRACE(place.name);
     const std::string& at = place.path;
     write_file(at + "/file", "text\n");
+    write_file(at + "/private", "private\n");
+    ::chmod((at + "/private").c_str(), 0600);
     ::mkdir((at + "/directory").c_str(), 0755);
     ::mkfifo((at + "/fifo").c_str(), 0666);
     make_socket(at + "/socket");
@@ -685,6 +689,7 @@ TEST(LoadLines, InADirectoryOthersMayChangeOnlyFilesAndDirectoriesOpen) {
     ::symlink((at + "/gone").c_str(), (at + "/dangling-link").c_str());
     const TPlantedFrame frames[] = {
         {"file", "lines: text", "lines: text"},
+        {"private", "lines: private", open_error(at + "/private")},
         {"directory", "lines:", "lines:"},
         {"fifo", "lines:", open_error(at + "/fifo")},
         {"socket", open_error(at + "/socket"), open_error(at + "/socket")},
@@ -945,6 +950,340 @@ TEST(SaveLines, EntrySwappedWithoutProcIsNeverOpenedForWriting) {
   }
   EXPECT_FALSE(loop.opened_for_writing());
   EXPECT_TRUE(loop.holds_its_content());
+}
+
+// ---------------------------------------------------------------------------------------
+// The way to a file
+
+// Makes an entry of owner at path with mode (a file of content, or what make made);
+// false when it cannot.
+bool give(const std::string& path, uid_t owner, mode_t mode) {
+  return ::lchown(path.c_str(), owner, owner) == 0 &&
+         (mode == 0 || ::chmod(path.c_str(), mode) == 0);
+}
+
+// The directories of the way tests: own/ (root's, trusted), artist/ (another user's),
+// sticky/ (root's, sticky, everybody may write) and vault/ (root's alone, with a secret).
+struct TWayDirectories {
+  explicit TWayDirectories(const TScratchDir& dir)
+      : own(dir / "own"), artist(dir / "artist"), sticky(dir / "sticky"), vault(dir / "vault") {
+    ::mkdir(own.c_str(), 0755);
+    ::mkdir(artist.c_str(), 0755);
+    ::mkdir(sticky.c_str(), 0755);
+    ::mkdir(vault.c_str(), 0700);
+    write_file(vault + "/secret", "secret\n");
+    ::chmod((vault + "/secret").c_str(), 0600);
+    made = give(artist, test_support::nobody_id, 0755) && give(sticky, 0, 01777);
+  }
+  std::string own, artist, sticky, vault;
+  bool made;
+};
+
+// From a trusted directory, root's links lead through another user's directory or a
+// sticky one: beyond a step that another user controls only what everybody may read
+// loads, and no further link is followed (not even to a directory on the way); a way of
+// root's alone loads what root may read.
+TEST(LoadLines, BeyondAnUnsafeStepOnlyWhatEverybodyMayReadLoads) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  const TScratchDir dir;
+  const TWayDirectories way(dir);
+  ASSERT_TRUE(way.made);
+  const uid_t nobody = test_support::nobody_id;
+  const auto file = [](const std::string& path, const std::string& text, uid_t owner, mode_t mode) {
+    write_file(path, text + "\n");
+    return give(path, owner, mode);
+  };
+  const auto link = [](const std::string& target, const std::string& path, uid_t owner) {
+    return ::symlink(target.c_str(), path.c_str()) == 0 && give(path, owner, 0);
+  };
+  ASSERT_TRUE(file(way.artist + "/open", "open", nobody, 0644));
+  ASSERT_TRUE(file(way.artist + "/private", "private", nobody, 0640));
+  ASSERT_TRUE(link(way.vault + "/secret", way.artist + "/secret-link", nobody));
+  ASSERT_TRUE(link("/proc/self/environ", way.artist + "/environ-link", nobody));
+  ASSERT_TRUE(link(way.vault, way.artist + "/vault-link", nobody));
+  ASSERT_EQ(::mkfifo((way.artist + "/fifo").c_str(), 0666), 0);
+  ASSERT_TRUE(give(way.artist + "/fifo", nobody, 0));
+  ASSERT_TRUE(file(way.sticky + "/roots", "root's own", 0, 0600));
+  ASSERT_TRUE(file(way.sticky + "/nobodys", "nobody's own", nobody, 0600));
+  struct Case {
+    const char* name;
+    std::string target;
+    bool loads, exists;
+  };
+  const Case cases[] = {
+      {"open", way.artist + "/open", true, true},
+      {"private", way.artist + "/private", false, true},
+      {"secret-link", way.artist + "/secret-link", false, true},
+      {"environ-link", way.artist + "/environ-link", false, true},
+      {"fifo", way.artist + "/fifo", false, true},
+      {"through-link", way.artist + "/vault-link/secret", false, false},
+      {"sticky-roots", way.sticky + "/roots", true, true},
+      {"sticky-nobodys", way.sticky + "/nobodys", false, true},
+      {"vault", way.vault + "/secret", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = way.own + "/" + c.name;
+    ASSERT_EQ(::symlink(c.target.c_str(), path.c_str()), 0);
+    const std::string expected =
+        c.loads ? "lines: " + read_file(c.target).substr(0, read_file(c.target).size() - 1)
+                : open_error(path);
+    EXPECT_EQ(without_waiting([&] {
+                std::string text = "lines:";
+                const std::string outcome = outcome_of([&] {
+                  for (const std::string& line : test_support::load_lines(path)) text += " " + line;
+                });
+                return outcome == "ok" ? text : outcome;
+              }),
+              expected);
+    EXPECT_EQ(test_support::file_exists(path), c.exists);
+  }
+}
+
+// From a trusted directory, root's link at the name leads into another user's directory:
+// a regular file there counts (the link is replaced, its target left alone); their FIFO
+// with a reader, their link to root's terminal or to /dev/null fail at once, never opened,
+// and the links stay. Root's FIFO in a sticky directory of root's is written in place.
+TEST(SaveLines, BeyondAnUnsafeStepOnlyARegularFileIsReplaced) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  const TScratchDir dir;
+  const TWayDirectories way(dir);
+  ASSERT_TRUE(way.made);
+  const uid_t nobody = test_support::nobody_id;
+  const test_support::TPseudoTerminal terminal;
+  write_file(way.artist + "/copy.ans", "earlier\n");
+  ASSERT_TRUE(give(way.artist + "/copy.ans", nobody, 0644));
+  ASSERT_EQ(::mkfifo((way.artist + "/fifo.ans").c_str(), 0666), 0);
+  ASSERT_TRUE(give(way.artist + "/fifo.ans", nobody, 0));
+  ASSERT_EQ(::symlink(terminal.terminal_path().c_str(), (way.artist + "/terminal.ans").c_str()), 0);
+  ASSERT_TRUE(give(way.artist + "/terminal.ans", nobody, 0));
+  ASSERT_EQ(::symlink("/dev/null", (way.artist + "/null.ans").c_str()), 0);
+  ASSERT_TRUE(give(way.artist + "/null.ans", nobody, 0));
+  ASSERT_EQ(::mkfifo((way.sticky + "/fifo.ans").c_str(), 0600), 0);
+  const int artist_reader =
+      ::open((way.artist + "/fifo.ans").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int sticky_reader =
+      ::open((way.sticky + "/fifo.ans").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(artist_reader, 0);
+  ASSERT_GE(sticky_reader, 0);
+  for (const std::string name : {"copy.ans", "fifo.ans", "terminal.ans", "null.ans"})
+    ASSERT_EQ(::symlink((way.artist + "/" + name).c_str(), (way.own + "/" + name).c_str()), 0);
+  ASSERT_EQ(::symlink((way.sticky + "/fifo.ans").c_str(), (way.own + "/sticky.ans").c_str()), 0);
+  const auto save = [&](const std::string& name) {
+    return without_waiting([&] {
+      return outcome_of([&] {
+        test_support::save_lines({"later"}, way.own + "/" + name, TWritePolicy::fail_on_partial);
+      });
+    });
+  };
+  EXPECT_EQ(save("copy.ans"), "ok");
+  for (const std::string name : {"fifo.ans", "terminal.ans", "null.ans"})
+    EXPECT_EQ(save(name), create_error(way.own + "/" + name)) << name;
+  EXPECT_EQ(save("sticky.ans"), "ok");
+
+  EXPECT_EQ(entry_kinds_of(way.own),
+            "copy.ans:file fifo.ans:link null.ans:link sticky.ans:link terminal.ans:link ");
+  EXPECT_EQ(read_file(way.own + "/copy.ans"), "later\n");
+  EXPECT_EQ(read_file(way.artist + "/copy.ans"), "earlier\n");
+  char received[16] = {};
+  EXPECT_LE(::read(artist_reader, received, sizeof received), 0);
+  EXPECT_EQ(terminal.received(), "");
+  EXPECT_EQ(::read(sticky_reader, received, sizeof received), 6);
+  EXPECT_STREQ(received, "later\n");
+  ::close(artist_reader);
+  ::close(sticky_reader);
+}
+
+// The outcome of a save of lines to path under policy, in a child that an alarm ends
+// should the save wait longer than the longest stall it allows.
+std::string save_without_endless_wait(const TTextLines& lines, const std::string& path,
+                                      TWritePolicy policy) {
+  return in_child([&] {
+    ::alarm(static_cast<unsigned>(platform::max_write_stall_seconds) + waits_for_nothing_seconds);
+    return outcome_of([&] { test_support::save_lines(lines, path, policy); });
+  });
+}
+
+// More text than a FIFO (or a terminal) whose reader takes nothing can hold.
+const TTextLines more_than_a_reader_holds(2000, std::string(99, 's'));
+
+// A FIFO written in place whose reader never reads, its buffer shrunk to one page, stalls
+// the write: after the longest stall allowed the save fails, under either policy.
+TEST(SaveLines, FifoThatTakesNothingFailsAfterTheLongestStall) {
+  const TScratchDir dir;
+  const std::string fifo = dir / "lumora.ans";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(::fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+  for (const TWritePolicy policy : both_policies) {
+    SCOPED_TRACE(policy == TWritePolicy::fail_on_partial ? "fail on partial" : "retry");
+    EXPECT_EQ(save_without_endless_wait(more_than_a_reader_holds, fifo, policy),
+              "EWriteError: Stream write error");
+  }
+  ::close(reader);
+}
+
+// The same for a character device: a terminal whose master side takes nothing.
+TEST(SaveLines, TerminalThatTakesNothingFailsAfterTheLongestStall) {
+  const TScratchDir dir;
+  const test_support::TPseudoTerminal terminal;
+  const std::string bulletin = dir / "lumora.ans";
+  ASSERT_EQ(::symlink(terminal.terminal_path().c_str(), bulletin.c_str()), 0);
+  EXPECT_EQ(
+      save_without_endless_wait(more_than_a_reader_holds, bulletin, TWritePolicy::fail_on_partial),
+      "EWriteError: Stream write error");
+}
+
+// A prompt reader takes a text far larger than a FIFO's buffer whole, and under either
+// policy: the write waits for it as one request.
+TEST(SaveLines, PromptReaderTakesTheWholeText) {
+  const TScratchDir dir;
+  const std::string fifo = dir / "lumora.ans";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const TTextLines lines(4000, std::string(99, 'p'));
+  const std::size_t size = 4000 * 100;
+  for (const TWritePolicy policy : both_policies) {
+    SCOPED_TRACE(policy == TWritePolicy::fail_on_partial ? "fail on partial" : "retry");
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string received;
+    std::thread drain([&] {
+      char buffer[65536];
+      pollfd data{reader, POLLIN, 0};
+      while (received.size() < size &&
+             ::poll(&data, 1, static_cast<int>(waits_for_nothing_seconds) * 1000) > 0) {
+        const ssize_t count = ::read(reader, buffer, sizeof buffer);
+        if (count > 0) received.append(buffer, static_cast<std::size_t>(count));
+      }
+    });
+    EXPECT_EQ(outcome_of([&] { test_support::save_lines(lines, fifo, policy); }), "ok");
+    drain.join();
+    ::close(reader);
+    EXPECT_EQ(received.size(), size);
+    EXPECT_EQ(received, std::string(99, 'p') + "\n" + received.substr(0, size - 100));
+  }
+}
+
+// Without /proc a trusted directory's link to a file elsewhere is followed to the end of
+// its safe way and opened there by name: the file loads, and a save replaces the link
+// and leaves the file as it was.
+TEST(SaveLines, WithoutProcATrustedLinkToAFileIsFollowed) {
+  const TScratchDir dir;
+  ::mkdir((dir / "elsewhere").c_str(), 0755);
+  write_file(dir / "elsewhere/target", "earlier\n");
+  ::chmod((dir / "elsewhere/target").c_str(), 0640);
+  ASSERT_EQ(::symlink((dir / "elsewhere/target").c_str(), (dir / "lumora.ans").c_str()), 0);
+  EXPECT_EQ(without_waiting([&] {
+              if (const char* why_not = test_support::hide_proc())
+                return std::string("skipped: ") + why_not;
+              std::string text = test_support::load_lines(dir / "lumora.ans").at(0) + " / ";
+              return text + outcome_of([&] {
+                       test_support::save_lines({"later"}, dir / "lumora.ans",
+                                                TWritePolicy::fail_on_partial);
+                     });
+            }),
+            "earlier / ok");
+  EXPECT_EQ(entry_kinds(dir), "elsewhere:directory lumora.ans:file ");
+  EXPECT_EQ(read_file(dir / "lumora.ans"), "later\n");
+  EXPECT_EQ(permission_bits(dir / "lumora.ans"), 0640u);
+  EXPECT_EQ(read_file(dir / "elsewhere/target"), "earlier\n");
+}
+
+// Without /proc another user exchanges a picture with a decoy over and over while loads
+// go on: their FIFO with data in it, root's file of root's alone that lies in the same
+// directory, and their link to a watched file of root's. No load ever returns what the
+// decoy holds, and the watched file is never opened.
+TEST(LoadLines, EntrySwappedWithoutProcIsNeverReadUnchecked) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  const TScratchDir dir;
+  write_file(dir / "watched", "watched\n");
+  ::chmod((dir / "watched").c_str(), 0600);
+  const test_support::TWatch watch(dir / "watched", IN_OPEN);
+  for (const TDirectoryCase& place : trusted_and_others(dir)) {
+    if (place.trusted) continue;
+    SCOPED_TRACE(place.name);
+    const std::string picture = place.path + "/picture", decoy = place.path + "/decoy";
+    for (const char* kind : {"fifo", "file", "link"}) {
+      SCOPED_TRACE(kind);
+      // Either name may hold the last round's decoy.
+      ::unlink(picture.c_str());
+      ::unlink(decoy.c_str());
+      write_file(picture, "picture\n");
+      if (kind == std::string("file")) {
+        write_file(decoy, "decoy\n");
+        ::chmod(decoy.c_str(), 0600);
+      }
+      const test_support::TOtherUser swapper(
+          [&] {
+            if (kind == std::string("link"))
+              return ::symlink((dir / "watched").c_str(), decoy.c_str()) == 0 ? "" : "no link";
+            if (kind == std::string("file")) return "";
+            // The FIFO holds its data while the swapper keeps it open.
+            const int fifo = ::mkfifo(decoy.c_str(), 0644) == 0
+                                 ? ::open(decoy.c_str(), O_RDWR | O_NONBLOCK)
+                                 : -1;
+            return fifo >= 0 && ::write(fifo, "decoy\n", 6) == 6 ? "" : "no FIFO";
+          },
+          [&] { test_support::exchange_for_ever(picture, decoy); });
+      ASSERT_EQ(swapper.failure(), "");
+      const std::string outcomes = without_waiting([&] {
+        if (const char* why_not = test_support::hide_proc())
+          return std::string("skipped: ") + why_not;
+        int as_they_may = 0;
+        for (int load = 0; load < 2000; ++load) {
+          TTextLines lines;
+          const std::string outcome =
+              outcome_of([&] { lines = test_support::load_lines(picture); });
+          as_they_may +=
+              outcome == "ok" ? lines == TTextLines{"picture"} : outcome == open_error(picture);
+        }
+        return std::to_string(as_they_may) + " loads ended as they may";
+      });
+      if (outcomes.starts_with("skipped: ")) GTEST_SKIP() << outcomes.substr(9);
+      EXPECT_EQ(outcomes, "2000 loads ended as they may");
+    }
+  }
+  EXPECT_FALSE(watch.seen());
+}
+
+// Without /proc, in a directory that others may change, nothing at the name is ever
+// opened for writing, since the name could lead to another file by then: here another
+// user exchanges the name's entry, a regular file, with their FIFO that they hold a
+// reader of, over and over, while saves go on. Each one replaces the file or fails, and
+// neither the earlier file nor the FIFO is ever opened for writing.
+TEST(SaveLines, NameInADirectoryOthersMayChangeIsNeverOpenedForWritingWithoutProc) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  const TScratchDir dir;
+  for (const TDirectoryCase& place : trusted_and_others(dir)) {
+    if (place.trusted) continue;
+    SCOPED_TRACE(place.name);
+    const std::string bulletin = place.path + "/lumora.ans", decoy = place.path + "/decoy";
+    write_file(bulletin, "earlier\n");
+    ASSERT_EQ(::mkfifo(decoy.c_str(), 0644), 0);
+    ASSERT_TRUE(give(decoy, test_support::nobody_id, 0));
+    const test_support::TWatch earlier_written(bulletin, IN_CLOSE_WRITE);
+    const test_support::TWatch fifo_written(decoy, IN_CLOSE_WRITE);
+    const test_support::TOtherUser swapper(
+        [&] { return ::open(decoy.c_str(), O_RDONLY | O_NONBLOCK) >= 0 ? "" : "no reader"; },
+        [&] { test_support::exchange_for_ever(bulletin, decoy); });
+    ASSERT_EQ(swapper.failure(), "");
+    const std::string outcomes = without_waiting([&] {
+      if (const char* why_not = test_support::hide_proc())
+        return std::string("skipped: ") + why_not;
+      int as_they_may = 0;
+      for (int save = 0; save < 200; ++save) {
+        const std::string outcome = outcome_of(
+            [&] { test_support::save_lines({"later"}, bulletin, TWritePolicy::fail_on_partial); });
+        as_they_may += outcome == "ok" || outcome == create_error(bulletin);
+      }
+      return std::to_string(as_they_may) + " saves ended as they may";
+    });
+    if (outcomes.starts_with("skipped: ")) GTEST_SKIP() << outcomes.substr(9);
+    EXPECT_EQ(outcomes, "200 saves ended as they may");
+    EXPECT_FALSE(earlier_written.seen());
+    EXPECT_FALSE(fifo_written.seen());
+  }
 }
 
 TEST(FileExists, AnyReachableEntryCounts) {

@@ -25,12 +25,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,37 @@ inline std::string make_long_directory(const std::string& base, std::size_t leng
   return prefix;
 }
 
+// An inotify watch on the file at path (which it follows when renamed) for events.
+class TWatch {
+ public:
+  TWatch(const std::string& path, std::uint32_t events)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), events_(events) {
+    if (fd_ < 0 || ::inotify_add_watch(fd_, path.c_str(), events) < 0)
+      ADD_FAILURE() << "cannot watch " << path;
+  }
+  ~TWatch() { ::close(fd_); }
+  TWatch(const TWatch&) = delete;
+  TWatch& operator=(const TWatch&) = delete;
+  // Whether any of the events has happened since the watch began (the end of the watch,
+  // when the file goes, is none of them).
+  bool seen() const {
+    alignas(inotify_event) char events[4096];
+    for (ssize_t count; (count = ::read(fd_, events, sizeof events)) > 0;) {
+      for (ssize_t at = 0; at < count;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        seen_ = seen_ || (event->mask & events_) != 0;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return seen_;
+  }
+
+ private:
+  int fd_;
+  std::uint32_t events_;
+  mutable bool seen_ = false;
+};
+
 // A loop device over a file of its own: a real block device whose content the test
 // knows, under a device node of its own at node_path (root only, where the kernel has
 // loop devices and the file system allows device nodes). It is detached when the
@@ -187,16 +220,13 @@ class TLoopDevice {
     if (backing >= 0) ::close(backing);
     if (device_ < 0) return;
     why_not_.clear();
-    watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch_ < 0 || ::inotify_add_watch(watch_, node_path.c_str(), IN_CLOSE_WRITE) < 0)
-      ADD_FAILURE() << "cannot watch " << node_path;
+    watch_ = std::make_unique<TWatch>(node_path, IN_CLOSE_WRITE);
   }
   ~TLoopDevice() {
     if (device_ >= 0) {
       (void)::ioctl(device_, LOOP_CLR_FD, 0);
       ::close(device_);
     }
-    if (watch_ >= 0) ::close(watch_);
   }
   TLoopDevice(const TLoopDevice&) = delete;
   TLoopDevice& operator=(const TLoopDevice&) = delete;
@@ -212,19 +242,14 @@ class TLoopDevice {
            read == content_;
   }
   // Whether anyone has opened the device node for writing (and closed it again).
-  bool opened_for_writing() const {
-    char events[4096];
-    while (::read(watch_, events, sizeof events) > 0) opened_for_writing_ = true;
-    return opened_for_writing_;
-  }
+  bool opened_for_writing() const { return watch_ != nullptr && watch_->seen(); }
 
  private:
   std::string node_path_;
   std::string content_;
   std::string why_not_;
   int device_ = -1;
-  int watch_ = -1;
-  mutable bool opened_for_writing_ = false;
+  std::unique_ptr<TWatch> watch_;
 };
 
 #ifndef LUMORA_TEST_TIME_SCALE
@@ -397,17 +422,18 @@ class TOtherUser {
 
   // What failed in setup; empty when nothing did.
   const std::string& failure() const { return failure_; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
   std::string failure_;
 };
 
-// Exchanges the entries at path and decoy (a symbolic link to link_target) over and over,
-// for ever, as an attacker racing a check of path against its open would. Whenever a
-// save has replaced the link by a file, a new link takes decoy's place.
+// Exchanges the entries at path and decoy over and over, for ever, as an attacker racing
+// a check of path against its open would. Where decoy is a symbolic link to link_target,
+// a new link takes decoy's place whenever a save has replaced the link by a file.
 [[noreturn]] inline void exchange_for_ever(const std::string& path, const std::string& decoy,
-                                           const std::string& link_target) {
+                                           const std::string& link_target = "") {
   const std::string fresh = decoy + ".new";
   const auto is_link = [](const std::string& name) {
     struct stat status {};
@@ -415,7 +441,7 @@ class TOtherUser {
   };
   for (unsigned exchange = 0;; ++exchange) {
     ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE);
-    if (exchange % 64 == 0 && !is_link(path) && !is_link(decoy)) {
+    if (!link_target.empty() && exchange % 64 == 0 && !is_link(path) && !is_link(decoy)) {
       ::unlink(fresh.c_str());
       if (::symlink(link_target.c_str(), fresh.c_str()) == 0)
         ::rename(fresh.c_str(), decoy.c_str());
