@@ -310,6 +310,9 @@ class TChild {
         // time of TZ (a count of seconds cannot go before 1970: a leading '-' would make
         // it an offset from the real clock).
         "FAKETIME=" + wall_clock,
+        // Only the calendar is frozen: the monotonic clock, by which a program measures
+        // how long it has waited, runs on as on any machine.
+        "FAKETIME_DONT_FAKE_MONOTONIC=1",
         "PATH=/usr/bin:/bin",
         "LC_ALL=C",
     };
