@@ -71,6 +71,9 @@ const std::string sample_frames_dir = LUMORA_E2E_FRAMES_DIR;
 const std::string faketime_library = LUMORA_E2E_FAKETIME;
 const std::string bulletin_name = "lumora.ans";
 const std::string earlier_bulletin = "the earlier bulletin\r\n|07stays as it was\n";
+// What only root may read, and the text by which it would show wherever it came out.
+const std::string roots_secret = "root's secret\n";
+const std::string roots_secret_marker = "root's secret";
 // How long a run that must not wait for another process may take: far beyond what it
 // takes, even on a loaded machine.
 constexpr std::chrono::seconds must_not_wait{30};
@@ -179,6 +182,12 @@ std::string text_of(const platform::TTextLines& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + '\n';
   return text;
+}
+
+// What the symbolic link at path holds; empty when there is none.
+std::string link_text(const std::string& path) {
+  std::error_code none;
+  return std::filesystem::read_symlink(path, none).string();
 }
 
 // The content split at LF; a last line without LF is kept as it is.
@@ -301,6 +310,9 @@ class TChild {
         // time of TZ (a count of seconds cannot go before 1970: a leading '-' would make
         // it an offset from the real clock).
         "FAKETIME=" + wall_clock,
+        // Only the calendar is frozen: the monotonic clock, by which a program measures
+        // how long it has waited, runs on as on any machine.
+        "FAKETIME_DONT_FAKE_MONOTONIC=1",
         "PATH=/usr/bin:/bin",
         "LC_ALL=C",
     };
@@ -426,23 +438,61 @@ class TChild {
 
 TRunResult run_program(const TRunOptions& options) { return TChild(options).finish(); }
 
+// What the writers of a FIFO write to it until the last of them closes it, read through
+// reader (opened without waiting) as it comes; what came within must_not_wait.
+std::string receive_until_closed(int reader) {
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + must_not_wait;
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd data{reader, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&data, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[4096];
+    const ssize_t count = ::read(reader, buffer, sizeof buffer);
+    if (count == 0 || (count < 0 && errno != EAGAIN)) break;
+    if (count > 0) text.append(buffer, static_cast<std::size_t>(count));
+  }
+  return text;
+}
+
 // ---------------------------------------------------------------------------------------
 // Fixture
 
-// Writes the 361 sample frames into dir, each named name_prefix + n + ".png.asc".
+// Writes the 361 sample frames into dir, each named name_prefix + n + ".png.asc", readable
+// by everybody (as a picture in a directory that others may change must be), whatever
+// the mask of the build that wrote them.
 void copy_sample_frames(const std::string& dir, const std::string& name_prefix = "") {
   for (int step = 0; step <= 360; ++step) {
     const std::string name = std::to_string(step) + ".png.asc";
-    std::filesystem::copy_file(sample_frames_dir + "/" + name, dir + "/" + name_prefix + name);
+    const std::string copy = dir + "/" + name_prefix + name;
+    std::filesystem::copy_file(sample_frames_dir + "/" + name, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms(0644));
   }
 }
 
-// A scratch directory of the given kind with the frame of the moment, as a regular file
-// of the user who may change the directory, and an earlier bulletin.
+// Writes root's secret at path, a file that only root may read or write.
+void write_roots_secret(const std::string& path) {
+  write_file(path, roots_secret);
+  if (::chmod(path.c_str(), 0600) != 0) ADD_FAILURE() << "cannot keep " << path << " to root";
+}
+
+// The text of a picture of 4000 lines of 100 bytes: its bulletin is larger than a FIFO's
+// buffer holds.
+std::string large_picture_text() {
+  std::string text;
+  for (int line = 0; line < 4000; ++line) text += std::string(99, 'p') + "\n";
+  return text;
+}
+
+// A scratch directory of the given kind with the frame of the moment (a regular file of
+// the user who may change the directory, which everybody may read) and root's earlier
+// bulletin.
 class TOthersPlace {
  public:
   explicit TOthersPlace(test_support::TOthersDirectory kind) {
     write_file(dir_ / first_frame(), "|15@\n");
+    ::chmod((dir_ / first_frame()).c_str(), 0644);
     write_file(dir_ / bulletin_name, earlier_bulletin);
     why_not_ = test_support::hand_over(dir_.path(), kind);
     (void)!::chown((dir_ / first_frame()).c_str(), test_support::nobody_id,
@@ -450,6 +500,7 @@ class TOthersPlace {
   }
   // Empty when the directory could be made of its kind, else why not.
   const std::string& why_not() const { return why_not_; }
+  const std::string& path() const { return dir_.path(); }
   std::string prefix() const { return dir_.path() + "/"; }
   std::string operator/(const std::string& name) const { return dir_ / name; }
   std::vector<std::string> entries() const { return dir_.entries(); }
@@ -534,6 +585,25 @@ class BulletinProgram : public testing::TestWithParam<TDeliverable> {
     expect_failure(result, "EFOpenError",
                    "Unable to open file \"" + place / TOthersPlace::first_frame() + "\"");
     EXPECT_EQ(read_file(place / bulletin_name), earlier_bulletin);
+  }
+
+  // Nothing of the text marker has come out of the run: not on its standard output or
+  // error, nor in any regular file in the directories, but for the files in kept (where
+  // it lies).
+  static void expect_nowhere(const TRunResult& result, const std::string& marker,
+                             const std::vector<std::string>& directories,
+                             const std::vector<std::string>& kept = {}) {
+    EXPECT_EQ(result.out.find(marker), std::string::npos) << result.out;
+    EXPECT_EQ(result.err.find(marker), std::string::npos) << result.err;
+    for (const std::string& directory : directories) {
+      for (const std::string& name : TScratchDir::entries_of(directory)) {
+        const std::string path = directory + "/" + name;
+        if (std::find(kept.begin(), kept.end(), path) != kept.end() ||
+            std::filesystem::symlink_status(path).type() != std::filesystem::file_type::regular)
+          continue;
+        EXPECT_EQ(read_file(path).find(marker), std::string::npos) << path;
+      }
+    }
   }
 
   // A FIFO at the bulletin's name and a reader of it, opened without waiting; -1 when
@@ -980,25 +1050,27 @@ TEST_P(BulletinProgram, FifoWithoutAReaderFailsAtOnce) {
   }
 }
 
-// A FIFO at the bulletin's name with a reader receives the bulletin and stays a FIFO.
+// A FIFO at the bulletin's name with a reader that takes what comes receives the whole
+// bulletin, one that fits in the FIFO's buffer and one several times larger, and stays
+// a FIFO.
 TEST_P(BulletinProgram, FifoWithAReaderReceivesTheBulletin) {
-  write_file(dir_ / first_frame_name(leap_year_noon), "|15@\n");
-  const platform::TTextLines frame = expected_frame(prefix(), leap_year_noon);
-  // The whole bulletin fits in the FIFO's buffer.
-  const int reader = make_bulletin_fifo_with_reader();
-  ASSERT_GE(reader, 0);
-  const TRunOptions options = must_not_wait_on(prefix());
-  const TRunResult result = run_program(options);
-  std::string received;
-  char buffer[4096];
-  for (ssize_t count; (count = ::read(reader, buffer, sizeof buffer)) > 0;)
-    received.append(buffer, static_cast<std::size_t>(count));
-  ::close(reader);
-  EXPECT_FALSE(result.timed_out);
-  expect_success(result);
-  EXPECT_EQ(received, text_of(frame) + text_of(expected_sections(leap_year_noon)));
-  EXPECT_EQ(std::filesystem::symlink_status(bulletin_path()).type(),
-            std::filesystem::file_type::fifo);
+  for (const std::string& picture : {std::string("|15@\n"), large_picture_text()}) {
+    SCOPED_TRACE(testing::Message() << "a picture of " << picture.size() << " bytes");
+    write_file(dir_ / first_frame_name(leap_year_noon), picture);
+    const platform::TTextLines frame = expected_frame(prefix(), leap_year_noon);
+    std::filesystem::remove(bulletin_path());
+    const int reader = make_bulletin_fifo_with_reader();
+    ASSERT_GE(reader, 0);
+    TChild child(must_not_wait_on(prefix()));
+    const std::string received = receive_until_closed(reader);
+    ::close(reader);
+    const TRunResult result = child.finish();
+    EXPECT_FALSE(result.timed_out);
+    expect_success(result);
+    EXPECT_EQ(received, text_of(frame) + text_of(expected_sections(leap_year_noon)));
+    EXPECT_EQ(std::filesystem::symlink_status(bulletin_path()).type(),
+              std::filesystem::file_type::fifo);
+  }
 }
 
 // A write-only bulletin: the temporary files that killed runs left are write-only too,
@@ -1036,8 +1108,7 @@ TEST_P(BulletinProgram, StaleWriteOnlyTemporariesAreRemoved) {
 TEST_P(BulletinProgram, LinksPlantedAtThePicturesPublishNothing) {
   const TScratchDir vault;
   ASSERT_EQ(::chmod(vault.path().c_str(), 0700), 0);
-  write_file(vault / "secret", "root's secret\n");
-  ASSERT_EQ(::chmod((vault / "secret").c_str(), 0600), 0);
+  write_roots_secret(vault / "secret");
   const test_support::TLoopDevice disk(vault / "disk", vault / "backing",
                                        "raw disk content" + std::string(8176, '\n'));
   const test_support::TPseudoTerminal terminal;
@@ -1045,7 +1116,7 @@ TEST_P(BulletinProgram, LinksPlantedAtThePicturesPublishNothing) {
   struct TTarget {
     std::string path, marker;
   };
-  std::vector<TTarget> targets = {{vault / "secret", "root's secret"},
+  std::vector<TTarget> targets = {{vault / "secret", roots_secret_marker},
                                   {"/proc/self/environ", "FAKETIME="},
                                   {terminal.terminal_path(), "typed on"}};
   if (disk.why_not().empty())
@@ -1113,16 +1184,7 @@ TEST_P(BulletinProgram, NothingOfTheOtherUserHoldsTheRunUp) {
       const TOthersPlace place(kind);
       ASSERT_EQ(place.why_not(), "");
       const std::string bulletin = place / bulletin_name;
-      int held = -1;
-      const test_support::TOtherUser holder([&] {
-        ::unlink(bulletin.c_str());
-        if (::mkfifo(bulletin.c_str(), 0666) != 0) return "cannot make the FIFO";
-        held = ::open(bulletin.c_str(), O_RDWR | O_NONBLOCK);
-        const std::string block(4096, 'f');
-        while (::write(held, block.data(), block.size()) > 0) {
-        }
-        return held >= 0 && errno == EAGAIN ? "" : "cannot fill the FIFO";
-      });
+      const test_support::TOtherUser holder([&] { return test_support::make_full_fifo(bulletin); });
       ASSERT_EQ(holder.failure(), "");
       expect_failure(place.run(), "EFCreateError", "Unable to create file \"" + bulletin + "\"");
       EXPECT_EQ(std::filesystem::symlink_status(bulletin).type(), std::filesystem::file_type::fifo);
@@ -1139,6 +1201,251 @@ TEST_P(BulletinProgram, NothingOfTheOtherUserHoldsTheRunUp) {
       expect_picture_refused(place.run(), place);
     }
   }
+}
+
+// In a directory that the other user may change, a picture loads only where everybody
+// may read it. Their picture that only they and their group may read is refused, and so
+// is root's file that only root may read once they have renamed it to the picture's
+// name, from within the directory or from another that everybody may write: nothing of
+// it is read. Their picture that everybody may read loads.
+TEST_P(BulletinProgram, PicturesOfOthersLoadOnlyWhereEverybodyMayRead) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  const TScratchDir spool;
+  ASSERT_EQ(::chmod(spool.path().c_str(), 0777), 0);
+  enum class TSecret { none, in_the_directory, in_a_spool };
+  struct TCase {
+    const char* what;
+    TSecret secret;       // where root's file lies that the other user renames to the picture
+    mode_t picture_mode;  // else what they make of their picture's permission bits
+    bool loads;
+  };
+  const TCase cases[] = {
+      {"their picture that everybody may read", TSecret::none, 0644, true},
+      {"their picture that only they and their group may read", TSecret::none, 0640, false},
+      {"root's file renamed within the directory", TSecret::in_the_directory, 0, false},
+      {"root's file moved in from a spool", TSecret::in_a_spool, 0, false},
+  };
+  for (const test_support::TOthersDirectory kind : test_support::others_directories) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << test_support::describe(kind) << ", " << c.what);
+      const TOthersPlace place(kind);
+      ASSERT_EQ(place.why_not(), "");
+      const std::string picture = place / TOthersPlace::first_frame();
+      std::string secret;
+      if (c.secret != TSecret::none) {
+        secret = c.secret == TSecret::in_the_directory ? place / "secret" : spool / "secret";
+        write_roots_secret(secret);
+      }
+      const test_support::TOtherUser other([&]() -> std::string {
+        if (!secret.empty())
+          return ::rename(secret.c_str(), picture.c_str()) == 0 ? "" : "cannot rename root's file";
+        return ::chmod(picture.c_str(), c.picture_mode) == 0 ? "" : "cannot change the picture";
+      });
+      ASSERT_EQ(other.failure(), "");
+      const TRunResult result = place.run();
+      if (c.loads) {
+        expect_success(result);
+        expect_bulletin(place / bulletin_name, expected_frame(place.prefix(), leap_year_noon),
+                        leap_year_noon);
+      } else {
+        expect_picture_refused(result, place);
+        expect_nowhere(result, roots_secret_marker, {place.path(), spool.path()}, {picture});
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The way to a file: a directory, picture or bulletin that root reaches through what
+// another user (nobody) may change is taken as in a directory that they may change
+
+// Root's directory inside the other user's: they may rename it away and put another in
+// its place, so it is taken as others' directories are, whether the run names it by its
+// absolute path, by a relative one from their directory, or as "./" from within: root's
+// picture that only root may read is refused, unread.
+TEST_P(BulletinProgram, RootsDirectoryInsideAnotherUsersIsTakenAsOthers) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  const TScratchDir outer;
+  ASSERT_EQ(test_support::hand_over(outer.path(), test_support::TOthersDirectory::of_another_user),
+            "");
+  const std::string inner = outer / "inner";
+  ASSERT_EQ(::mkdir(inner.c_str(), 0755), 0);
+  const std::string picture = inner + "/" + first_frame_name(leap_year_noon);
+  write_roots_secret(picture);
+  write_file(inner + "/" + bulletin_name, earlier_bulletin);
+  struct TCase {
+    std::string argument, working_dir;
+  };
+  const TCase cases[] = {{inner + "/", ""}, {"inner/", outer.path()}, {"./", inner}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.argument << " from " << c.working_dir);
+    TRunOptions options = must_not_wait_on(c.argument);
+    options.working_dir = c.working_dir;
+    const TRunResult result = run_program(options);
+    EXPECT_FALSE(result.timed_out);
+    expect_failure(result, "EFOpenError",
+                   "Unable to open file \"" + c.argument + first_frame_name(leap_year_noon) + "\"");
+    EXPECT_EQ(read_file(inner + "/" + bulletin_name), earlier_bulletin);
+    expect_nowhere(result, roots_secret_marker, {inner}, {picture});
+  }
+}
+
+// Root's link at the picture's name in root's own directory, into a directory that the
+// other user may change: what it leads to there meets that directory's rules. Their
+// picture that everybody may read loads; one that only they and their group may read,
+// and their link in its place to what only root may read (a file, the run's own
+// environment), are refused, and nothing behind them is read.
+TEST_P(BulletinProgram, RootsLinkToAPictureOfOthersMeetsTheirRules) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  const TScratchDir vault;
+  ASSERT_EQ(::chmod(vault.path().c_str(), 0700), 0);
+  write_roots_secret(vault / "secret");
+  struct TCase {
+    const char* what;
+    std::string link_to;  // the target of their link in their picture's place; empty: none
+    mode_t picture_mode;  // else what they make of their picture's permission bits
+    std::string marker;   // empty: the picture loads
+  };
+  const TCase cases[] = {
+      {"their picture that everybody may read", "", 0644, ""},
+      {"their picture that only they and their group may read", "", 0640, "|15@"},
+      {"their link to root's secret", vault / "secret", 0, roots_secret_marker},
+      {"their link to the run's environment", "/proc/self/environ", 0, "FAKETIME="},
+  };
+  const std::string frame = dir_ / first_frame_name(leap_year_noon);
+  for (const test_support::TOthersDirectory kind : test_support::others_directories) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << test_support::describe(kind) << ", " << c.what);
+      const TOthersPlace place(kind);
+      ASSERT_EQ(place.why_not(), "");
+      const std::string theirs = place / TOthersPlace::first_frame();
+      std::filesystem::remove(frame);
+      ASSERT_EQ(::symlink(theirs.c_str(), frame.c_str()), 0);
+      write_file(bulletin_path(), earlier_bulletin);
+      const test_support::TOtherUser other([&]() -> std::string {
+        if (c.link_to.empty())
+          return ::chmod(theirs.c_str(), c.picture_mode) == 0 ? "" : "cannot change the picture";
+        ::unlink(theirs.c_str());
+        return ::symlink(c.link_to.c_str(), theirs.c_str()) == 0 ? "" : "cannot plant the link";
+      });
+      ASSERT_EQ(other.failure(), "");
+      const TRunResult result = run_program(must_not_wait_on(prefix()));
+      EXPECT_FALSE(result.timed_out);
+      if (c.marker.empty()) {
+        expect_success(result);
+        expect_bulletin(bulletin_path(), expected_frame(place.prefix(), leap_year_noon),
+                        leap_year_noon);
+      } else {
+        expect_failure(result, "EFOpenError", "Unable to open file \"" + frame + "\"");
+        EXPECT_EQ(read_file(bulletin_path()), earlier_bulletin);
+        expect_nowhere(result, c.marker, {dir_.path(), place.path()}, {theirs});
+      }
+      EXPECT_EQ(link_text(frame), theirs);
+    }
+  }
+}
+
+// Root's link at the bulletin's name in root's own directory, into a directory that the
+// other user may change: only their regular file there counts, and then root's link is
+// replaced by the new bulletin and their file is left alone. Their link to root's
+// terminal or to root's own file, and their FIFO that nothing reads, fail the run at
+// once without being opened, and root's link stays.
+TEST_P(BulletinProgram, RootsLinkToABulletinOfOthersMeetsTheirRules) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  const TScratchDir vault;
+  ASSERT_EQ(::chmod(vault.path().c_str(), 0700), 0);
+  const std::string roots_file = vault / "bulletin";
+  write_file(roots_file, earlier_bulletin);
+  const test_support::TPseudoTerminal terminal;
+  enum class TTheirs { regular_file, link_to_terminal, link_to_roots_file, full_fifo };
+  const std::pair<TTheirs, const char*> cases[] = {
+      {TTheirs::regular_file, "their regular file"},
+      {TTheirs::link_to_terminal, "their link to root's terminal"},
+      {TTheirs::link_to_roots_file, "their link to root's file"},
+      {TTheirs::full_fifo, "their FIFO that nothing reads"},
+  };
+  const std::string their_text = "their bulletin\n";
+  write_file(dir_ / first_frame_name(leap_year_noon), "|15@\n");
+  for (const test_support::TOthersDirectory kind : test_support::others_directories) {
+    for (const auto& [theirs_is, what] : cases) {
+      SCOPED_TRACE(testing::Message() << test_support::describe(kind) << ", " << what);
+      const TOthersPlace place(kind);
+      ASSERT_EQ(place.why_not(), "");
+      const std::string theirs = place / bulletin_name;
+      std::filesystem::remove(bulletin_path());
+      ASSERT_EQ(::symlink(theirs.c_str(), bulletin_path().c_str()), 0);
+      const test_support::TOtherUser other([&]() -> std::string {
+        if (theirs_is == TTheirs::full_fifo) return test_support::make_full_fifo(theirs);
+        ::unlink(theirs.c_str());
+        if (theirs_is == TTheirs::regular_file) {
+          write_file(theirs, their_text);
+          return read_file(theirs) == their_text ? "" : "cannot write their file";
+        }
+        const std::string& target =
+            theirs_is == TTheirs::link_to_terminal ? terminal.terminal_path() : roots_file;
+        return ::symlink(target.c_str(), theirs.c_str()) == 0 ? "" : "cannot plant the link";
+      });
+      ASSERT_EQ(other.failure(), "");
+      const TRunResult result = run_program(must_not_wait_on(prefix()));
+      EXPECT_FALSE(result.timed_out);
+      if (theirs_is == TTheirs::regular_file) {
+        expect_success(result);
+        expect_bulletin(bulletin_path(), expected_frame(prefix(), leap_year_noon), leap_year_noon);
+        EXPECT_EQ(read_file(theirs), their_text);
+      } else {
+        expect_failure(result, "EFCreateError",
+                       "Unable to create file \"" + bulletin_path() + "\"");
+        EXPECT_EQ(link_text(bulletin_path()), theirs);
+      }
+      EXPECT_EQ(terminal.received(), "");
+      EXPECT_EQ(read_file(roots_file), earlier_bulletin);
+    }
+  }
+}
+
+// The other user's process on the way: in a user and mount namespace of their own they
+// mount root's secret over the picture of root's directory and root's terminal over its
+// bulletin, and link from their directory to root's directory as their process sees it
+// (/proc/<pid>/root/...). A run on the link meets neither: the step through their
+// process's directory is theirs, /proc/<pid>/root is walked as its text, "/", and root's
+// real directory, reached by a way that another user may change, is taken as others'
+// directories are. Its real picture, which everybody may read, loads, and its real
+// bulletin, a regular file, is replaced.
+TEST_P(BulletinProgram, AnotherUsersNamespaceOnTheWayLeadsToTheRealDirectory) {
+  const std::string why_not = test_support::why_no_namespaces_for_another_user();
+  if (!why_not.empty()) GTEST_SKIP() << why_not;
+  const TScratchDir vault, home;
+  // The other user may name root's secret (to mount it), not read it.
+  ASSERT_EQ(::chmod(vault.path().c_str(), 0711), 0);
+  write_roots_secret(vault / "secret");
+  ASSERT_EQ(test_support::hand_over(home.path(), test_support::TOthersDirectory::of_another_user),
+            "");
+  const test_support::TPseudoTerminal terminal;
+  const std::string frame = dir_ / first_frame_name(leap_year_noon);
+  write_file(frame, "|15@\n");
+  ASSERT_EQ(::chmod(frame.c_str(), 0644), 0);
+  write_file(bulletin_path(), earlier_bulletin);
+  const std::string link = home / "link";
+  const test_support::TOtherUser other([&]() -> std::string {
+    const std::string failure = test_support::enter_namespaces_of_its_own();
+    if (!failure.empty()) return failure;
+    if (::mount((vault / "secret").c_str(), frame.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return "cannot mount root's secret over the picture";
+    if (::mount(terminal.terminal_path().c_str(), bulletin_path().c_str(), nullptr, MS_BIND,
+                nullptr) != 0)
+      return "cannot mount root's terminal over the bulletin";
+    const std::string way = "/proc/" + std::to_string(::getpid()) + "/root" + dir_.path();
+    return ::symlink(way.c_str(), link.c_str()) == 0 ? "" : "cannot make the link";
+  });
+  ASSERT_EQ(other.failure(), "");
+  // Followed by the kernel, the link shows the other user's mounts.
+  ASSERT_EQ(read_file(link + "/" + first_frame_name(leap_year_noon)), roots_secret);
+  const TRunResult result = run_program(must_not_wait_on(link + "/"));
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(terminal.received(), "");
+  expect_nowhere(result, roots_secret_marker, {dir_.path()});
+  expect_success(result);
+  expect_bulletin(bulletin_path(), expected_frame(prefix(), leap_year_noon), leap_year_noon);
 }
 
 // The directory's path passes through the other user's directory (upload/art/, art
@@ -1160,6 +1467,7 @@ TEST_P(BulletinProgram, LinkSwappedOnThePathMovesNothing) {
       copy_sample_frames(real);
       ASSERT_EQ(::chown(real.c_str(), test_support::nobody_id, test_support::nobody_id), 0);
       int watch = -1;
+      test_support::THandshake swap_done;
       const test_support::TOtherUser swapper(
           [&] {
             if (::symlink("real", art.c_str()) != 0) return "cannot make upload/art";
@@ -1179,6 +1487,7 @@ TEST_P(BulletinProgram, LinkSwappedOnThePathMovesNothing) {
                   const std::string swap = upload / "art.new";
                   swapped = ::symlink(roots.path().c_str(), swap.c_str()) == 0 &&
                             ::rename(swap.c_str(), art.c_str()) == 0;
+                  if (swapped) swap_done.give();
                 }
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
               }
@@ -1187,10 +1496,8 @@ TEST_P(BulletinProgram, LinkSwappedOnThePathMovesNothing) {
       ASSERT_EQ(swapper.failure(), "");
       const TRunOptions options = must_not_wait_on(art + "/");
       expect_success(run_program(options));
-      // The swap, which the opened picture set off, is done or under way.
-      for (int waited_ms = 0; waited_ms < 10'000 && std::filesystem::read_symlink(art) == "real";
-           waited_ms += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      // The swap, which the opened picture set off.
+      ASSERT_TRUE(swap_done.wait(must_not_wait.count()));
       EXPECT_EQ(std::filesystem::read_symlink(art), roots.path());
       EXPECT_THAT(roots.entries(), testing::IsEmpty());
       expect_bulletin(real + "/" + bulletin_name, expected_frame(real + "/", leap_year_noon),
@@ -1286,29 +1593,29 @@ TEST_P(BulletinProgram, PicturesAreReadUpToOneMebibyte) {
   write_file(bulletin_path(), earlier_bulletin);
   ASSERT_EQ(::unlink(frame.c_str()), 0);
   ASSERT_EQ(::mkfifo(frame.c_str(), 0600), 0);
+  test_support::THandshake full;
   std::fflush(nullptr);
   const pid_t test_process = ::getpid();
   const pid_t writer = ::fork();
   ASSERT_GE(writer, 0);
   if (writer == 0) {
     test_support::die_with(test_process);
-    const int fd = ::open(frame.c_str(), O_RDWR);
+    const int fd = ::open(frame.c_str(), O_RDWR | O_NONBLOCK);
     ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(platform::max_load_size));
     const std::string block(4096, 'z');
     while (::write(fd, block.data(), block.size()) > 0) {
     }
+    // The buffer is full: a reader takes whole pieces at once. Then on, waiting.
+    full.give();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
     ::_exit(0);
   }
-  // Until the buffer is full: a reader then takes whole pieces at once.
-  const int probe = ::open(frame.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  for (int waited_ms = 0, queued = 0; waited_ms < 10'000; waited_ms += 10) {
-    if (::ioctl(probe, FIONREAD, &queued) == 0 && queued >= (1 << 16)) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  EXPECT_TRUE(full.wait(must_not_wait.count()));
   const TRunResult result = run_program(options);
   ::kill(writer, SIGKILL);
   ::waitpid(writer, nullptr, 0);
-  ::close(probe);
   EXPECT_FALSE(result.timed_out);
   if (result.status == 0) {
     expect_success(result);
@@ -1321,10 +1628,7 @@ TEST_P(BulletinProgram, PicturesAreReadUpToOneMebibyte) {
 // A FIFO at the bulletin's name whose reader goes while the bulletin is written: the run
 // fails with the report of the write, instead of being ended by SIGPIPE.
 TEST_P(BulletinProgram, FifoReaderThatGoesFailsTheWrite) {
-  // A bulletin longer than a FIFO's buffer holds.
-  std::string frame_text;
-  for (int line = 0; line < 4000; ++line) frame_text += std::string(99, 'p') + "\n";
-  write_file(dir_ / first_frame_name(leap_year_noon), frame_text);
+  write_file(dir_ / first_frame_name(leap_year_noon), large_picture_text());
   const int reader = make_bulletin_fifo_with_reader();
   ASSERT_GE(reader, 0);
   const TRunOptions options = must_not_wait_on(prefix());
@@ -1337,6 +1641,25 @@ TEST_P(BulletinProgram, FifoReaderThatGoesFailsTheWrite) {
   const TRunResult result = child.finish();
   EXPECT_FALSE(result.timed_out);
   expect_failure(result, "EWriteError", "Stream write error");
+}
+
+// Root's FIFO at the bulletin's name in its own directory, whose reader (the other
+// user) has shrunk its buffer and never reads: the bulletin does not fit, and the run
+// gives up the write that stores nothing for a while instead of waiting for ever.
+TEST_P(BulletinProgram, FifoReaderThatNeverReadsFailsTheWriteInTime) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  write_file(dir_ / first_frame_name(leap_year_noon), large_picture_text());
+  ASSERT_EQ(::mkfifo(bulletin_path().c_str(), 0644), 0);
+  const test_support::TOtherUser reader([&]() -> std::string {
+    const int fd = ::open(bulletin_path().c_str(), O_RDONLY | O_NONBLOCK);
+    return fd >= 0 && ::fcntl(fd, F_SETPIPE_SZ, 4096) >= 0 ? "" : "cannot hold a small reader";
+  });
+  ASSERT_EQ(reader.failure(), "");
+  const TRunResult result = run_program(must_not_wait_on(prefix()));
+  EXPECT_FALSE(result.timed_out);
+  expect_failure(result, "EWriteError", "Stream write error");
+  EXPECT_EQ(std::filesystem::symlink_status(bulletin_path()).type(),
+            std::filesystem::file_type::fifo);
 }
 
 // In a trusted directory its owner's links are followed as ever: pictures that are links
@@ -1355,6 +1678,40 @@ TEST_P(BulletinProgram, TrustedDirectoryFollowsItsOwnersLinks) {
   EXPECT_EQ(std::filesystem::read_symlink(bulletin_path()), "/dev/null");
   EXPECT_EQ(expected_frame(prefix(), leap_year_noon),
             expected_frame(elsewhere.path() + "/", leap_year_noon));
+}
+
+// Root's link at the picture's name, to root's link in another of root's directories, to
+// root's own file that only root may read directly in /tmp: every step is root's, the
+// entry in root's sticky /tmp included, so the picture loads.
+TEST_P(BulletinProgram, RootsWayThroughTheStickyTmpIsFollowed) {
+  struct stat tmp {};
+  if (::lstat("/tmp", &tmp) != 0 || !S_ISDIR(tmp.st_mode) || tmp.st_uid != 0 ||
+      (tmp.st_mode & S_ISVTX) == 0)
+    GTEST_SKIP() << "/tmp is not root's sticky directory";
+  std::string picture = "/tmp/lumora-picture-XXXXXX";
+  const int fd = ::mkstemp(picture.data());
+  ASSERT_GE(fd, 0);
+  struct TRemovedAtEnd {
+    const std::string& path;
+    ~TRemovedAtEnd() { ::unlink(path.c_str()); }
+  } removed{picture};
+  const std::string line = "|15@ in /tmp";
+  const std::string content = line + "\n";
+  const bool written =
+      ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+  ::close(fd);
+  ASSERT_TRUE(written);
+  const TScratchDir elsewhere;
+  ASSERT_EQ(::symlink(picture.c_str(), (elsewhere / "alias").c_str()), 0);
+  ASSERT_EQ(
+      ::symlink((elsewhere / "alias").c_str(), (dir_ / first_frame_name(leap_year_noon)).c_str()),
+      0);
+  const TRunResult result = run_program(must_not_wait_on(prefix()));
+  EXPECT_FALSE(result.timed_out);
+  expect_success(result);
+  platform::TTextLines frame{line};
+  bulletin::centre_lines(frame);
+  expect_bulletin(bulletin_path(), frame, leap_year_noon);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, BulletinProgram, testing::Values(this_deliverable),

@@ -10,6 +10,7 @@
 #include <limits.h>
 #include <linux/loop.h>
 #include <linux/major.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -283,6 +284,11 @@ inline std::string in_child(const std::function<std::string()>& body) {
   if (::pipe(channel) != 0) return "pipe failed";
   std::fflush(nullptr);
   const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(channel[0]);
+    ::close(channel[1]);
+    return "fork failed";
+  }
   if (child == 0) {
     ::close(channel[0]);
     std::string text;
@@ -330,6 +336,51 @@ inline void die_with(pid_t parent) {
   if (::getppid() != parent) ::_exit(1);
 }
 
+// A signal from another process that it has done what the test waits for: the other
+// process, forked after the object was made, gives it; the test waits for it.
+class THandshake {
+ public:
+  THandshake() {
+    if (::pipe2(ends_, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  }
+  ~THandshake() {
+    for (const int end : ends_)
+      if (end >= 0) ::close(end);
+  }
+  THandshake(const THandshake&) = delete;
+  THandshake& operator=(const THandshake&) = delete;
+
+  // In the other process.
+  void give() const { (void)!::write(ends_[1], "!", 1); }
+  // In the test, once the other process runs: whether it gives the signal within
+  // seconds. False at once when every process that could give it has ended.
+  bool wait(unsigned seconds) {
+    if (ends_[1] >= 0) ::close(ends_[1]);
+    ends_[1] = -1;
+    pollfd given{ends_[0], POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(&given, 1, static_cast<int>(seconds * 1000))) < 0 && errno == EINTR) {
+    }
+    char signal;
+    return ready == 1 && ::read(ends_[0], &signal, 1) == 1;
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+};
+
+// Makes a FIFO at path, opens it at both ends and fills its buffer, so that a writer
+// waits: nothing reads it while the process lives. Returns what failed, or nothing.
+inline std::string make_full_fifo(const std::string& path) {
+  ::unlink(path.c_str());
+  if (::mkfifo(path.c_str(), 0666) != 0) return "cannot make the FIFO";
+  const int held = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+  const std::string block(4096, 'f');
+  while (held >= 0 && ::write(held, block.data(), block.size()) > 0) {
+  }
+  return held >= 0 && errno == EAGAIN ? "" : "cannot fill the FIFO";
+}
+
 // The two kinds of directory whose entries another user (nobody) may change: one that
 // everybody may write, and one that belongs to that user.
 enum class TOthersDirectory { writable_by_everyone, of_another_user };
@@ -367,6 +418,41 @@ inline const char* hide_proc() {
 // nothing when it can: root runs the code, and the user nobody is the other user.
 inline std::string why_no_other_user() {
   return ::geteuid() == 0 ? "" : "only root may act as another user (nobody)";
+}
+
+// In a child that has given up root: a user namespace and a mount namespace of its own,
+// in which it is root and may mount, as `unshare -Urm` makes them for an ordinary user.
+// Returns why not, or nothing once it is in them. The process stays dumpable, as one
+// that an ordinary user starts is, so that /proc shows it as that user's.
+inline std::string enter_namespaces_of_its_own() {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  ::prctl(PR_SET_DUMPABLE, 1);
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+    return std::string("no user and mount namespace of its own: ") + std::strerror(errno);
+  const auto put = [](const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written =
+        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) ::close(fd);
+    return written;
+  };
+  if (!put("/proc/self/setgroups", "deny") ||
+      !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+      !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+    return "cannot map the user into its namespace";
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return "cannot make its mounts private";
+  return "";
+}
+
+// Why the other user (nobody) cannot make a user and mount namespace of its own, or
+// nothing when it can.
+inline std::string why_no_namespaces_for_another_user() {
+  if (const std::string why_not = why_no_other_user(); !why_not.empty()) return why_not;
+  return in_child([] {
+    return drop_to_nobody() ? enter_namespaces_of_its_own() : std::string("cannot become nobody");
+  });
 }
 
 // A process of the user nobody, the other user of a directory that the code under test
