@@ -1662,7 +1662,7 @@ TEST_P(BulletinProgram, FifoReaderThatNeverReadsFailsTheWriteInTime) {
             std::filesystem::file_type::fifo);
 }
 
-// In a trusted directory its owner's links are followed as ever: pictures that are links
+// In a trusted directory its owner's links are followed: pictures that are links
 // to pictures elsewhere, and a link to /dev/null at the bulletin's name.
 TEST_P(BulletinProgram, TrustedDirectoryFollowsItsOwnersLinks) {
   const TScratchDir elsewhere;

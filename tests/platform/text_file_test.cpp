@@ -506,7 +506,7 @@ TEST(SaveLines, LongPathsAndNamesAreReplaced) {
   EXPECT_EQ(dir.entries().size(), 2u);  // the first long directory and the long name
 }
 
-// A directory that may be written and searched but not read still takes the file.
+// A directory that may be written and searched but not read takes the file.
 TEST(SaveLines, DirectoryThatCannotBeReadTakesTheFile) {
   const TScratchDir dir;
   const std::string closed = dir / "closed";

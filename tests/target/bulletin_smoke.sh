@@ -6,8 +6,9 @@
 # earlier bulletin (or none) or a complete one; then the failure without frames: status
 # 217, the report on the deliverable's stream, the earlier bulletin unchanged; a FIFO
 # without a reader at the bulletin's name, which fails at once; in a directory that
-# everybody may write, pictures that are symbolic links, which are not followed; and
-# pictures one byte over 1 MiB.
+# everybody may write, pictures that are symbolic links, which are not followed, and
+# pictures that only their owner may read, there and in a directory below it; a FIFO
+# bulletin whose reader takes nothing; and pictures one byte over 1 MiB.
 # Usage: bulletin_smoke.sh PROGRAM REPORT_STREAM(stdout|stderr) FRAME_GENERATOR EMULATOR...
 set -u
 program=$1 stream=$2 generator=$3
@@ -151,6 +152,29 @@ chmod 0777 "$scratch/open"
 printf 'not to be shown\n' >"$scratch/hidden"
 for step in $(seq 0 360); do ln -s "$scratch/hidden" "$scratch/open/$step.png.asc"; done
 problem=$(expect_picture_refused "$scratch/open") || fail "links in an open directory: $problem"
+
+# Pictures that only their owner may read, in a directory that everybody may write, and in
+# one of the run's own below it: nothing is published that others could not read.
+mkdir "$scratch/open/own"
+for dir in "$scratch/open" "$scratch/open/own"; do
+  rm -f "$dir"/*.png.asc
+  for step in $(seq 0 360); do printf 'not to be shown\n' >"$dir/$step.png.asc"; done
+  chmod 0600 "$dir"/*.png.asc
+  problem=$(expect_picture_refused "$dir") || fail "private pictures in $dir: $problem"
+done
+
+# A FIFO at the bulletin's name whose reader takes nothing, and a bulletin larger than the
+# FIFO holds: the run fails once the write has stalled for 10 seconds.
+mkdir "$scratch/stall"
+head -c 300000 /dev/zero | tr '\0' 'x' | fold -w 100 >"$scratch/stall/0.png.asc"
+mkfifo "$scratch/stall/lumora.ans"
+exec 3<>"$scratch/stall/lumora.ans"
+timeout 300 "${emulator[@]}" "$program" "$scratch/stall/" >"$scratch/out" 2>"$scratch/err"
+status=$?
+exec 3<&-
+[ $status -ne 124 ] || fail "the run waited for ever on a reader that takes nothing"
+[ $status -eq 217 ] || fail "status $status with a stalled FIFO at the bulletin's name"
+sed -n 2p "$report" | grep -Eq '^EWriteError ?: Stream write error$' || fail "report: $(cat "$report")"
 
 # Every picture one byte longer than 1 MiB.
 mkdir "$scratch/long"
