@@ -61,6 +61,23 @@ std::vector<std::string> components_of(std::string_view path) {
   return components;
 }
 
+// The process's root directory, found from the working directory through ".." rather
+// than by its name, which a layer below the program may map elsewhere (an emulator's
+// directory of target libraries); by its name where the way up cannot be searched.
+TFileDescriptor root_directory() {
+  struct stat status {};
+  TFileDescriptor current = handle_of(AT_FDCWD, ".", O_DIRECTORY, status);
+  for (int level = 0; level < max_levels_above && current.valid(); ++level) {
+    struct stat parent_status {};
+    TFileDescriptor parent = handle_of(current.get(), "..", O_DIRECTORY, parent_status);
+    if (!parent.valid()) break;
+    if (same_file(parent_status, status)) return parent;
+    status = parent_status;
+    current = std::move(parent);
+  }
+  return handle_of(AT_FDCWD, "/", O_DIRECTORY, status);
+}
+
 // The text of the symbolic link held by handle; false when it cannot be read whole.
 bool link_text(int handle, std::string& text) {
   char buffer[PATH_MAX];
@@ -81,12 +98,13 @@ class TWalk {
     entry,      // the last component is the entry sought, of any kind
   };
 
-  TWalk(TGoal goal, TLinks links, bool proc_mounted)
-      : goal_(goal), links_(links), proc_mounted_(proc_mounted) {}
+  // root_fd: the root directory (see root_directory).
+  TWalk(TGoal goal, TLinks links, bool proc_mounted, int root_fd)
+      : goal_(goal), links_(links), proc_mounted_(proc_mounted), root_fd_(root_fd) {}
 
   // Starts at the root directory, whose way is safe.
   bool start_at_root() {
-    directory_ = handle_of(AT_FDCWD, "/", O_DIRECTORY, status_);
+    directory_ = handle_of(root_fd_, ".", O_DIRECTORY, status_);
     way_safe_ = true;
     return directory_.valid();
   }
@@ -219,6 +237,7 @@ class TWalk {
   TGoal goal_;
   TLinks links_;
   bool proc_mounted_;
+  int root_fd_;
   TFileDescriptor directory_;  // O_PATH: where the walk stands
   struct stat status_ {};
   bool way_safe_ = false;
@@ -274,10 +293,11 @@ TDirectory TDirectory::holding(const std::string& prefix) {
 }
 
 TDirectory::TDirectory(const std::string& path, std::string prefix)
-    : proc_mounted_(::access("/proc/self/fd", F_OK) == 0),
+    : root_(root_directory()),
+      proc_mounted_(::access("/proc/self/fd", F_OK) == 0),
       prefix_(std::move(prefix)),
       prefix_name_(split_path(prefix_).name) {
-  TWalk walk(TWalk::TGoal::directory, TLinks::follow_on_safe_way, proc_mounted_);
+  TWalk walk(TWalk::TGoal::directory, TLinks::follow_on_safe_way, proc_mounted_, root_.get());
   const bool started =
       path.starts_with('/') ? walk.start_at_root() : walk.start_at_working_directory();
   TFoundFile unused;
@@ -296,7 +316,7 @@ TFileName TDirectory::file(const std::string& name) const {
 
 TFoundFile TDirectory::find(std::string_view name, TLinks links) const {
   TFoundFile found;
-  TWalk walk(TWalk::TGoal::entry, links, proc_mounted_);
+  TWalk walk(TWalk::TGoal::entry, links, proc_mounted_, root_.get());
   if (valid() && walk.start_in(fd_.get(), status_, trusted_)) walk.walk(name, found);
   return found;
 }

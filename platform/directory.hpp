@@ -144,6 +144,7 @@ class TDirectory {
  private:
   TDirectory(const std::string& path, std::string prefix);
 
+  TFileDescriptor root_;  // O_PATH: where absolute paths start
   TFileDescriptor fd_;
   struct stat status_ {};
   bool trusted_ = false;
