@@ -61,21 +61,36 @@ std::vector<std::string> components_of(std::string_view path) {
   return components;
 }
 
+// Climbs from the directory held by handle (of that status) through ".." to the root
+// directory and returns the root's handle. step(parent, child) judges each step down
+// that the climb passes; the climb ends with an invalid handle as soon as one is refused,
+// or where the way up cannot be searched or is deeper than max_levels_above.
+template <typename TStep>
+TFileDescriptor climb_to_root(int handle, struct stat status, TStep step) {
+  TFileDescriptor current(::fcntl(handle, F_DUPFD_CLOEXEC, 0));
+  for (int level = 0; level < max_levels_above && current.valid(); ++level) {
+    struct stat parent_status {};
+    TFileDescriptor parent = handle_of(current.get(), "..", O_DIRECTORY, parent_status);
+    if (!parent.valid()) break;
+    if (same_file(parent_status, status)) return parent;  // ".." of the root is itself
+    if (!step(parent_status, status)) break;
+    status = parent_status;
+    current = std::move(parent);
+  }
+  return TFileDescriptor();
+}
+
 // The process's root directory, found from the working directory through ".." rather
 // than by its name, which a layer below the program may map elsewhere (an emulator's
 // directory of target libraries); by its name where the way up cannot be searched.
 TFileDescriptor root_directory() {
   struct stat status {};
-  TFileDescriptor current = handle_of(AT_FDCWD, ".", O_DIRECTORY, status);
-  for (int level = 0; level < max_levels_above && current.valid(); ++level) {
-    struct stat parent_status {};
-    TFileDescriptor parent = handle_of(current.get(), "..", O_DIRECTORY, parent_status);
-    if (!parent.valid()) break;
-    if (same_file(parent_status, status)) return parent;
-    status = parent_status;
-    current = std::move(parent);
-  }
-  return handle_of(AT_FDCWD, "/", O_DIRECTORY, status);
+  const TFileDescriptor working_directory = handle_of(AT_FDCWD, ".", O_DIRECTORY, status);
+  TFileDescriptor root;
+  if (working_directory.valid())
+    root = climb_to_root(working_directory.get(), status,
+                         [](const struct stat&, const struct stat&) { return true; });
+  return root.valid() ? std::move(root) : handle_of(AT_FDCWD, "/", O_DIRECTORY, status);
 }
 
 // The text of the symbolic link held by handle; false when it cannot be read whole.
@@ -202,18 +217,7 @@ class TWalk {
   // Whether every step from the root directory down to the directory where the walk
   // stands is safe, judged by its ancestors through "..".
   bool way_above_is_safe() const {
-    struct stat child = status_;
-    TFileDescriptor current(::fcntl(directory_.get(), F_DUPFD_CLOEXEC, 0));
-    for (int level = 0; level < max_levels_above && current.valid(); ++level) {
-      struct stat parent_status {};
-      TFileDescriptor parent = handle_of(current.get(), "..", O_DIRECTORY, parent_status);
-      if (!parent.valid()) return false;
-      if (same_file(parent_status, child)) return true;  // the root directory
-      if (!step_is_safe(parent_status, child)) return false;
-      child = parent_status;
-      current = std::move(parent);
-    }
-    return false;
+    return climb_to_root(directory_.get(), status_, step_is_safe).valid();
   }
 
   bool found_entry(TFoundFile& found, const std::string& name, TFileDescriptor entry,

@@ -91,8 +91,9 @@ enum class TEarlierFile {
 };
 
 // Finds what the save meets at the name and opens it for the lock: a regular file (to be
-// replaced) and, by a safe way, a FIFO or a character device (written in place, left
-// without waiting: see write_text). Anything else is refused unopened.
+// replaced) and, by a safe way, a FIFO or a character device (written in place, and left
+// open without waiting, so that no write of it waits without end: see write_request).
+// Anything else is refused unopened.
 TEarlierFile open_earlier(const TFileName& file, TFileDescriptor& opened, struct stat& status) {
   const TFoundFile found = file.find(TLinks::follow_on_safe_way);
   if (!found.found()) return found.absent() ? TEarlierFile::none : TEarlierFile::refused;

@@ -77,6 +77,15 @@ std::string without_waiting(const std::function<std::string()>& body) {
   });
 }
 
+// What body returns, run in a child that has no /proc (and that an alarm ends should it
+// wait); "skipped: " and why where /proc cannot be hidden.
+std::string without_proc(const std::function<std::string()>& body) {
+  return without_waiting([&] {
+    if (const char* why_not = test_support::hide_proc()) return std::string("skipped: ") + why_not;
+    return body();
+  });
+}
+
 struct SplitCase {
   const char* name;
   std::string content;
@@ -872,8 +881,7 @@ TEST(SaveLines, WithoutProcNothingUncheckedIsOpenedForWriting) {
     write_file(place.path + "/frame", "frame\n");
   }
   const TForeignLock lock(own + "/locked.ans", LOCK_SH);
-  const std::string outcomes = without_waiting([&] {
-    if (const char* why_not = test_support::hide_proc()) return std::string("skipped: ") + why_not;
+  const std::string outcomes = without_proc([&] {
     std::string text;
     const auto save = [&](const std::string& path) {
       text += outcome_of(
@@ -933,9 +941,7 @@ TEST(SaveLines, EntrySwappedWithoutProcIsNeverOpenedForWriting) {
         },
         [&] { test_support::exchange_for_ever(bulletin, decoy, loop.node_path()); });
     ASSERT_EQ(swapper.failure(), "");
-    const std::string outcomes = in_child([&] {
-      if (const char* why_not = test_support::hide_proc())
-        return std::string("skipped: ") + why_not;
+    const std::string outcomes = without_proc([&] {
       int replaced = 0, refused = 0;
       for (int save = 0; save < 1000; ++save) {
         const std::string outcome = outcome_of(
@@ -1174,9 +1180,7 @@ TEST(SaveLines, WithoutProcATrustedLinkToAFileIsFollowed) {
   write_file(dir / "elsewhere/target", "earlier\n");
   ::chmod((dir / "elsewhere/target").c_str(), 0640);
   ASSERT_EQ(::symlink((dir / "elsewhere/target").c_str(), (dir / "lumora.ans").c_str()), 0);
-  EXPECT_EQ(without_waiting([&] {
-              if (const char* why_not = test_support::hide_proc())
-                return std::string("skipped: ") + why_not;
+  EXPECT_EQ(without_proc([&] {
               std::string text = test_support::load_lines(dir / "lumora.ans").at(0) + " / ";
               return text + outcome_of([&] {
                        test_support::save_lines({"later"}, dir / "lumora.ans",
@@ -1227,9 +1231,7 @@ TEST(LoadLines, EntrySwappedWithoutProcIsNeverReadUnchecked) {
           },
           [&] { test_support::exchange_for_ever(picture, decoy); });
       ASSERT_EQ(swapper.failure(), "");
-      const std::string outcomes = without_waiting([&] {
-        if (const char* why_not = test_support::hide_proc())
-          return std::string("skipped: ") + why_not;
+      const std::string outcomes = without_proc([&] {
         int as_they_may = 0;
         for (int load = 0; load < 2000; ++load) {
           TTextLines lines;
@@ -1268,9 +1270,7 @@ TEST(SaveLines, NameInADirectoryOthersMayChangeIsNeverOpenedForWritingWithoutPro
         [&] { return ::open(decoy.c_str(), O_RDONLY | O_NONBLOCK) >= 0 ? "" : "no reader"; },
         [&] { test_support::exchange_for_ever(bulletin, decoy); });
     ASSERT_EQ(swapper.failure(), "");
-    const std::string outcomes = without_waiting([&] {
-      if (const char* why_not = test_support::hide_proc())
-        return std::string("skipped: ") + why_not;
+    const std::string outcomes = without_proc([&] {
       int as_they_may = 0;
       for (int save = 0; save < 200; ++save) {
         const std::string outcome = outcome_of(
