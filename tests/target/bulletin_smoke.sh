@@ -167,6 +167,7 @@ done
 # FIFO holds: the run fails once the write has stalled for 10 seconds.
 mkdir "$scratch/stall"
 head -c 300000 /dev/zero | tr '\0' 'x' | fold -w 100 >"$scratch/stall/0.png.asc"
+for step in $(seq 1 360); do ln "$scratch/stall/0.png.asc" "$scratch/stall/$step.png.asc"; done
 mkfifo "$scratch/stall/lumora.ans"
 exec 3<>"$scratch/stall/lumora.ans"
 timeout 300 "${emulator[@]}" "$program" "$scratch/stall/" >"$scratch/out" 2>"$scratch/err"
