@@ -202,13 +202,14 @@ class TWalk {
   bool way_safe() const { return way_safe_; }
 
  private:
-  // Steps to the parent of the directory where the walk stands. Whoever may change the
-  // parent's entry for this directory could have put another directory there.
+  // Steps to the parent of the directory where the walk stands: the directory that the
+  // way came through to it (or, from where a walk starts, one whose way was judged with
+  // it), since only whoever may change that parent could have moved it elsewhere. So the
+  // way stays as safe as it was.
   bool step_up() {
     struct stat parent_status {};
     TFileDescriptor parent = handle_of(directory_.get(), "..", O_DIRECTORY, parent_status);
     if (!parent.valid()) return false;
-    way_safe_ = way_safe_ && step_is_safe(parent_status, status_);
     directory_ = std::move(parent);
     status_ = parent_status;
     return true;

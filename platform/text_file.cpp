@@ -112,40 +112,49 @@ TEarlierFile open_earlier(const TFileName& file, TFileDescriptor& opened, struct
   return opened.valid() ? TEarlierFile::opened : TEarlierFile::refused;
 }
 
-// Waits until fd, open without waiting, can take more, for at most
-// max_write_stall_seconds; false when it cannot within that time.
-bool wait_until_writable(int fd) {
+// Milliseconds on a clock that only moves forward.
+long long monotonic_ms() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  const long long deadline_ms =
-      now.tv_sec * 1000LL + now.tv_nsec / 1'000'000 + max_write_stall_seconds * 1000LL;
-  for (;;) {
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const long long left_ms = deadline_ms - (now.tv_sec * 1000LL + now.tv_nsec / 1'000'000);
-    if (left_ms <= 0) return false;
-    pollfd target{fd, POLLOUT, 0};
-    const int ready = ::poll(&target, 1, static_cast<int>(left_ms));
-    if (ready > 0) return true;  // writable, or an error that the next write reports
-    if (ready < 0 && errno != EINTR) return true;
-  }
+  return now.tv_sec * 1000LL + now.tv_nsec / 1'000'000;
 }
+
+// The pause before asking again a file that said it could take more and then took
+// nothing (a terminal may, whose room is too small for what its line ends become).
+constexpr int refused_again_pause_ms = 10;
+// The longest single wait for a file to take more. A terminal can make room without
+// waking its waiters, so the write is tried again at least this often.
+constexpr long long longest_single_wait_ms = 1000;
 
 // One write request for the whole of text: one write, or, on a file opened without
 // waiting (a FIFO or a device written in place), as many as a write that waits would
 // make: the rest is written as the other end takes it. The bytes stored: all of text, or
 // what was stored before a write failed, stored nothing or stopped short of a limit.
-// Fails with EWriteError when nothing more can be stored for max_write_stall_seconds.
+// Fails with EWriteError when nothing more can be stored for max_write_stall_seconds
+// since the last bytes were.
 std::size_t write_request(int fd, std::string_view text) {
   const int flags = ::fcntl(fd, F_GETFL);
   const bool without_waiting = flags >= 0 && (flags & O_NONBLOCK) != 0;
   std::size_t stored = 0;
+  long long stored_at_ms = monotonic_ms();
+  bool said_ready = false;
   while (stored < text.size()) {
     const ssize_t count = ::write(fd, text.data() + stored, text.size() - stored);
     if (count > 0) {
       stored += static_cast<std::size_t>(count);
+      stored_at_ms = monotonic_ms();
+      said_ready = false;
       if (!without_waiting) break;
     } else if (count < 0 && without_waiting && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!wait_until_writable(fd)) fail_write();
+      const long long left_ms = stored_at_ms + max_write_stall_seconds * 1000LL - monotonic_ms();
+      if (left_ms <= 0) fail_write();
+      if (said_ready)
+        ::poll(nullptr, 0, static_cast<int>(std::min<long long>(left_ms, refused_again_pause_ms)));
+      // Ready, or an error for the next write to report; on a signal or at the end of a
+      // single wait the loop asks again.
+      pollfd target{fd, POLLOUT, 0};
+      said_ready =
+          ::poll(&target, 1, static_cast<int>(std::min(left_ms, longest_single_wait_ms))) != 0;
     } else {
       break;
     }

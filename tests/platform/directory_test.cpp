@@ -84,7 +84,8 @@ bool make_link(const std::string& target, const std::string& path, uid_t owner) 
 
 // Trust belongs to the whole way to a directory: root's own 0755 directory is trusted
 // only where every step to it is out of a directory that nobody else may change, or out
-// of a sticky one of root's to an entry of root's. The way is judged as walked, through
+// of a sticky one of root's to an entry of root's (the owner of a sticky directory may
+// rename anything in it). The way is judged as walked, through
 // links and "..", and through another user's process, whose /proc directory is theirs,
 // even where it leads to the same directory.
 TEST(Directory, TrustedOnlyWhereTheWholeWayIsSafe) {
@@ -96,7 +97,9 @@ TEST(Directory, TrustedOnlyWhereTheWholeWayIsSafe) {
   ASSERT_TRUE(make_directory(nobodys, nobody_id, 0755));
   ASSERT_TRUE(make_directory(open, 0, 0777));
   ASSERT_TRUE(make_directory(sticky, 0, 01777));
-  for (const std::string& parent : {roots, nobodys, open, sticky})
+  const std::string nobodys_sticky = dir / "nobodys-sticky";
+  ASSERT_TRUE(make_directory(nobodys_sticky, nobody_id, 01777));
+  for (const std::string& parent : {roots, nobodys, open, sticky, nobodys_sticky})
     ASSERT_TRUE(make_directory(parent + "/inner", 0, 0755));
   ASSERT_TRUE(make_link(roots + "/inner", roots + "/root-link", 0));
   ASSERT_TRUE(make_link(nobodys + "/inner", roots + "/link-to-nobodys", 0));
@@ -116,6 +119,7 @@ TEST(Directory, TrustedOnlyWhereTheWholeWayIsSafe) {
       {nobodys + "/inner", false},
       {open + "/inner", false},
       {sticky + "/inner", true},
+      {nobodys_sticky + "/inner", false},
       {roots + "/root-link", true},
       {roots + "/link-to-nobodys", false},
       {sticky + "/root-link", true},

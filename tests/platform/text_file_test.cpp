@@ -151,9 +151,11 @@ TEST(LoadLines, FifoIsReadWithoutWaitingForAWriter) {
     });
   };
   EXPECT_EQ(loaded(), "lines:");
-  // Both ends, so that the open does not wait: the FIFO has a writer from now on.
+  // Both ends, so that the open does not wait: the FIFO has a writer from now on, which
+  // has written nothing yet.
   const int writer = ::open(frame.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(writer, 0);
+  EXPECT_EQ(loaded(), "lines:");
   ASSERT_EQ(::write(writer, "a\r\nb", 4), 4);
   EXPECT_EQ(loaded(), "lines: a b");
   ::close(writer);
@@ -441,8 +443,8 @@ TEST(SaveLines, NameLeadsToTheEarlierFileUntilTheRename) {
 }
 
 // Temporary files that killed saves left go with the next save of the same name. One
-// that a save in progress holds (locked), entries of other kinds and the temporary files
-// of other names stay.
+// that a save in progress holds (locked), entries of other kinds (a directory, a FIFO, a
+// link, whose target is never opened) and the temporary files of other names stay.
 TEST(SaveLines, RemovesStaleTemporaryFilesOfItsNameOnly) {
   const TScratchDir dir;
   const std::string bulletin = dir / "lumora.ans";
@@ -453,12 +455,19 @@ TEST(SaveLines, RemovesStaleTemporaryFilesOfItsNameOnly) {
   write_file(dir / temporary("lumora.ans", 1), "in progress\n");
   write_file(dir / temporary("lumora.ans", platform::temporary_slots - 1), "stale\n");
   ::mkdir((dir / temporary("lumora.ans", 2)).c_str(), 0755);
-  ::symlink(bulletin.c_str(), (dir / temporary("lumora.ans", 3)).c_str());
+  write_file(dir / "target", "a link's target\n");
+  ::symlink((dir / "target").c_str(), (dir / temporary("lumora.ans", 3)).c_str());
+  ::mkfifo((dir / temporary("lumora.ans", 4)).c_str(), 0600);
   write_file(dir / temporary("artlumora.ans", 0), "another file's\n");
   const TForeignLock in_progress(dir / temporary("lumora.ans", 1), LOCK_EX);
-  const std::vector<std::string> staying = {temporary("lumora.ans", 1), temporary("lumora.ans", 2),
+  const test_support::TWatch target_opened(dir / "target", IN_OPEN);
+  const std::vector<std::string> staying = {temporary("lumora.ans", 1),
+                                            temporary("lumora.ans", 2),
                                             temporary("lumora.ans", 3),
-                                            temporary("artlumora.ans", 0), "lumora.ans"};
+                                            temporary("lumora.ans", 4),
+                                            temporary("artlumora.ans", 0),
+                                            "lumora.ans",
+                                            "target"};
   test_support::save_lines({"new"}, bulletin, TWritePolicy::fail_on_partial);
   EXPECT_EQ(read_file(bulletin), "new\n");
   EXPECT_THAT(dir.entries(), testing::UnorderedElementsAreArray(staying));
@@ -468,6 +477,8 @@ TEST(SaveLines, RemovesStaleTemporaryFilesOfItsNameOnly) {
   EXPECT_EQ(read_file(bulletin), "newer\n");
   EXPECT_THAT(dir.entries(), testing::UnorderedElementsAreArray(staying));
   EXPECT_EQ(read_file(dir / temporary("lumora.ans", 1)), "in progress\n");
+  EXPECT_THAT(entry_kinds(dir), testing::HasSubstr(temporary("lumora.ans", 4) + ":fifo"));
+  EXPECT_FALSE(target_opened.seen());
 }
 
 // A write-only bulletin leaves write-only temporary files when saves of it are killed:
@@ -601,11 +612,11 @@ TEST(SaveLines, RefusesAtOnceWhatItMayNotWriteThrough) {
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   ASSERT_EQ(::mkdir((dir / "directory").c_str(), 0755), 0);
   make_socket(dir / "socket");
-  for (const std::string target : {"fifo", "directory", "socket"})
+  for (const std::string target : {"fifo", "directory", "socket", "gone"})
     ASSERT_EQ(::symlink((dir / target).c_str(), (dir / (target + "-link")).c_str()), 0);
   const std::string kinds = entry_kinds(dir);
   for (const std::string name :
-       {"fifo", "fifo-link", "socket", "socket-link", "directory", "directory-link"}) {
+       {"fifo", "fifo-link", "socket", "socket-link", "directory", "directory-link", "gone-link"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(without_waiting([&] {
                 return outcome_of([&] {
@@ -1027,6 +1038,10 @@ TEST(LoadLines, BeyondAnUnsafeStepOnlyWhatEverybodyMayReadLoads) {
       {"sticky-nobodys", way.sticky + "/nobodys", false, true},
       {"vault", way.vault + "/secret", true, true},
   };
+  // A sticky directory is no trusted directory of its own: root's file there, reached as
+  // its entry, is published only where everybody may read it.
+  EXPECT_EQ(outcome_of([&] { test_support::load_lines(way.sticky + "/roots"); }),
+            open_error(way.sticky + "/roots"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = way.own + "/" + c.name;
@@ -1284,6 +1299,35 @@ TEST(SaveLines, NameInADirectoryOthersMayChangeIsNeverOpenedForWritingWithoutPro
     EXPECT_FALSE(earlier_written.seen());
     EXPECT_FALSE(fifo_written.seen());
   }
+}
+
+// A walk follows at most 40 links: a loop of links, of one link or two, and a chain of 41
+// links fail at once, while a chain of 40 leads to its file.
+TEST(LoadLines, AtMostFortyLinksAreFollowed) {
+  const TScratchDir dir;
+  write_file(dir / "file", "end\n");
+  ASSERT_EQ(::symlink("loop", (dir / "loop").c_str()), 0);
+  ASSERT_EQ(::symlink("pong", (dir / "ping").c_str()), 0);
+  ASSERT_EQ(::symlink("ping", (dir / "pong").c_str()), 0);
+  std::string previous = "file";
+  for (int link = 1; link <= 41; ++link) {
+    const std::string name = "chain-" + std::to_string(link);
+    ASSERT_EQ(::symlink(previous.c_str(), (dir / name).c_str()), 0);
+    previous = name;
+  }
+  for (const std::string name : {"loop", "ping", "chain-41"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(without_waiting([&] {
+                return outcome_of([&] { test_support::load_lines(dir / name); }) + " / " +
+                       (test_support::file_exists(dir / name) ? "exists" : "no entry") + " / " +
+                       outcome_of([&] {
+                         test_support::save_lines({"later"}, dir / name,
+                                                  TWritePolicy::fail_on_partial);
+                       });
+              }),
+              open_error(dir / name) + " / no entry / " + create_error(dir / name));
+  }
+  EXPECT_EQ(test_support::load_lines(dir / "chain-40"), TTextLines{"end"});
 }
 
 TEST(FileExists, AnyReachableEntryCounts) {
