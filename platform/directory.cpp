@@ -119,24 +119,24 @@ class TWalk {
 
   // Starts at the root directory, whose way is safe.
   bool start_at_root() {
-    directory_ = handle_of(root_fd_, ".", O_DIRECTORY, status_);
+    stand_in(handle_of(root_fd_, ".", O_DIRECTORY, status_));
     way_safe_ = true;
-    return directory_.valid();
+    return directory_fd_ >= 0;
   }
 
   // Starts at the working directory, whose way is that of the directories above it.
   bool start_at_working_directory() {
-    directory_ = handle_of(AT_FDCWD, ".", O_DIRECTORY, status_);
-    way_safe_ = directory_.valid() && way_above_is_safe();
-    return directory_.valid();
+    stand_in(handle_of(AT_FDCWD, ".", O_DIRECTORY, status_));
+    way_safe_ = directory_fd_ >= 0 && way_above_is_safe();
+    return directory_fd_ >= 0;
   }
 
-  // Starts in an open directory.
-  bool start_in(int directory_fd, const struct stat& status, bool way_safe) {
-    directory_.reset(::fcntl(directory_fd, F_DUPFD_CLOEXEC, 0));
+  // Starts in an open directory, which must outlive the walk.
+  void start_in(int directory_fd, const struct stat& status, bool way_safe) {
+    directory_.reset();
+    directory_fd_ = directory_fd;
     status_ = status;
     way_safe_ = way_safe;
-    return directory_.valid();
   }
 
   // Walks path from where the walk stands. For TGoal::directory the walk then stands in
@@ -156,7 +156,7 @@ class TWalk {
         continue;
       }
       struct stat status {};
-      TFileDescriptor entry = handle_of(directory_.get(), component.c_str(), O_NOFOLLOW, status);
+      TFileDescriptor entry = handle_of(directory_fd_, component.c_str(), O_NOFOLLOW, status);
       if (!entry.valid()) {
         // Only a missing name itself is absent; a broken way beyond it is not.
         if (errno == ENOENT && last && !in_link_text) found.outcome_ = TFoundFile::TOutcome::absent;
@@ -184,20 +184,25 @@ class TWalk {
       if (last && goal_ == TGoal::entry)
         return found_entry(found, component, std::move(entry), status, way_safe, step_safe);
       if (!S_ISDIR(status.st_mode)) return unreachable(found);
-      directory_ = std::move(entry);
+      stand_in(std::move(entry));
       status_ = status;
       way_safe_ = way_safe;
     }
     if (goal_ == TGoal::directory) return true;
     // The path ends in the directory reached: the entry is that directory itself.
     struct stat status {};
-    TFileDescriptor itself = handle_of(directory_.get(), ".", O_DIRECTORY, status);
+    TFileDescriptor itself = handle_of(directory_fd_, ".", O_DIRECTORY, status);
     if (!itself.valid()) return unreachable(found);
     return found_entry(found, ".", std::move(itself), status, way_safe_, true);
   }
 
-  int directory_fd() const { return directory_.get(); }
-  TFileDescriptor take_directory() { return std::move(directory_); }
+  int directory_fd() const { return directory_fd_; }
+  // The directory where the walk stands, for the caller to keep.
+  TFileDescriptor take_directory() {
+    if (!directory_.valid()) return TFileDescriptor(::fcntl(directory_fd_, F_DUPFD_CLOEXEC, 0));
+    directory_fd_ = -1;
+    return std::move(directory_);
+  }
   const struct stat& status() const { return status_; }
   bool way_safe() const { return way_safe_; }
 
@@ -208,9 +213,9 @@ class TWalk {
   // way stays as safe as it was.
   bool step_up() {
     struct stat parent_status {};
-    TFileDescriptor parent = handle_of(directory_.get(), "..", O_DIRECTORY, parent_status);
+    TFileDescriptor parent = handle_of(directory_fd_, "..", O_DIRECTORY, parent_status);
     if (!parent.valid()) return false;
-    directory_ = std::move(parent);
+    stand_in(std::move(parent));
     status_ = parent_status;
     return true;
   }
@@ -218,13 +223,13 @@ class TWalk {
   // Whether every step from the root directory down to the directory where the walk
   // stands is safe, judged by its ancestors through "..".
   bool way_above_is_safe() const {
-    return climb_to_root(directory_.get(), status_, step_is_safe).valid();
+    return climb_to_root(directory_fd_, status_, step_is_safe).valid();
   }
 
   bool found_entry(TFoundFile& found, const std::string& name, TFileDescriptor entry,
                    const struct stat& status, bool way_safe, bool step_safe) {
     found.outcome_ = TFoundFile::TOutcome::found;
-    found.parent_ = std::move(directory_);
+    found.parent_ = take_directory();
     found.name_ = name;
     found.entry_ = std::move(entry);
     found.status_ = status;
@@ -243,7 +248,14 @@ class TWalk {
   TLinks links_;
   bool proc_mounted_;
   int root_fd_;
-  TFileDescriptor directory_;  // O_PATH: where the walk stands
+  // Makes the walk stand in the directory held by directory.
+  void stand_in(TFileDescriptor directory) {
+    directory_ = std::move(directory);
+    directory_fd_ = directory_.get();
+  }
+
+  int directory_fd_ = -1;      // O_PATH: where the walk stands
+  TFileDescriptor directory_;  // the same, unless the walk stands where it started in
   struct stat status_ {};
   bool way_safe_ = false;
 };
@@ -322,7 +334,9 @@ TFileName TDirectory::file(const std::string& name) const {
 TFoundFile TDirectory::find(std::string_view name, TLinks links) const {
   TFoundFile found;
   TWalk walk(TWalk::TGoal::entry, links, proc_mounted_, root_.get());
-  if (valid() && walk.start_in(fd_.get(), status_, trusted_)) walk.walk(name, found);
+  if (!valid()) return found;
+  walk.start_in(fd_.get(), status_, trusted_);
+  walk.walk(name, found);
   return found;
 }
 
