@@ -11,6 +11,7 @@
 
 namespace {
 using test_support::in_child;
+using test_support::make_link;
 using test_support::nobody_id;
 using test_support::TScratchDir;
 
@@ -73,21 +74,15 @@ TEST(Directory, MissingDirectoryIsInvalidAndNotTrusted) {
 
 // Makes a directory at path of owner and mode; false when it cannot.
 bool make_directory(const std::string& path, uid_t owner, mode_t mode) {
-  return ::mkdir(path.c_str(), 0700) == 0 && ::chown(path.c_str(), owner, owner) == 0 &&
-         ::chmod(path.c_str(), mode) == 0;
-}
-
-// Makes a symbolic link at path to target, owned by owner; false when it cannot.
-bool make_link(const std::string& target, const std::string& path, uid_t owner) {
-  return ::symlink(target.c_str(), path.c_str()) == 0 && ::lchown(path.c_str(), owner, owner) == 0;
+  return ::mkdir(path.c_str(), 0700) == 0 && test_support::give(path, owner, mode);
 }
 
 // Trust belongs to the whole way to a directory: root's own 0755 directory is trusted
 // only where every step to it is out of a directory that nobody else may change, or out
 // of a sticky one of root's to an entry of root's (the owner of a sticky directory may
-// rename anything in it). The way is judged as walked, through
-// links and "..", and through another user's process, whose /proc directory is theirs,
-// even where it leads to the same directory.
+// rename anything in it). The way is judged as walked, through links and "..", and
+// through another user's process, whose /proc directory is theirs, even where it leads
+// to the same directory.
 TEST(Directory, TrustedOnlyWhereTheWholeWayIsSafe) {
   if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
   const TScratchDir dir;

@@ -25,6 +25,7 @@
 namespace {
 using platform::TTextLines;
 using platform::TWritePolicy;
+using test_support::give;
 using test_support::in_child;
 using test_support::outcome_of;
 using test_support::permission_bits;
@@ -972,13 +973,6 @@ TEST(SaveLines, EntrySwappedWithoutProcIsNeverOpenedForWriting) {
 // ---------------------------------------------------------------------------------------
 // The way to a file
 
-// Makes an entry of owner at path with mode (a file of content, or what make made);
-// false when it cannot.
-bool give(const std::string& path, uid_t owner, mode_t mode) {
-  return ::lchown(path.c_str(), owner, owner) == 0 &&
-         (mode == 0 || ::chmod(path.c_str(), mode) == 0);
-}
-
 // The directories of the way tests: own/ (root's, trusted), artist/ (another user's),
 // sticky/ (root's, sticky, everybody may write) and vault/ (root's alone, with a secret).
 struct TWayDirectories {
@@ -1010,14 +1004,11 @@ TEST(LoadLines, BeyondAnUnsafeStepOnlyWhatEverybodyMayReadLoads) {
     write_file(path, text + "\n");
     return give(path, owner, mode);
   };
-  const auto link = [](const std::string& target, const std::string& path, uid_t owner) {
-    return ::symlink(target.c_str(), path.c_str()) == 0 && give(path, owner, 0);
-  };
   ASSERT_TRUE(file(way.artist + "/open", "open", nobody, 0644));
   ASSERT_TRUE(file(way.artist + "/private", "private", nobody, 0640));
-  ASSERT_TRUE(link(way.vault + "/secret", way.artist + "/secret-link", nobody));
-  ASSERT_TRUE(link("/proc/self/environ", way.artist + "/environ-link", nobody));
-  ASSERT_TRUE(link(way.vault, way.artist + "/vault-link", nobody));
+  ASSERT_TRUE(test_support::make_link(way.vault + "/secret", way.artist + "/secret-link", nobody));
+  ASSERT_TRUE(test_support::make_link("/proc/self/environ", way.artist + "/environ-link", nobody));
+  ASSERT_TRUE(test_support::make_link(way.vault, way.artist + "/vault-link", nobody));
   ASSERT_EQ(::mkfifo((way.artist + "/fifo").c_str(), 0666), 0);
   ASSERT_TRUE(give(way.artist + "/fifo", nobody, 0));
   ASSERT_TRUE(file(way.sticky + "/roots", "root's own", 0, 0600));

@@ -381,6 +381,18 @@ inline std::string make_full_fifo(const std::string& path) {
   return held >= 0 && errno == EAGAIN ? "" : "cannot fill the FIFO";
 }
 
+// Gives the entry at path (a symbolic link itself, not its target) to owner, and, unless
+// mode is 0, that mode. False when it cannot.
+inline bool give(const std::string& path, uid_t owner, mode_t mode = 0) {
+  return ::lchown(path.c_str(), owner, owner) == 0 &&
+         (mode == 0 || ::chmod(path.c_str(), mode) == 0);
+}
+
+// Makes a symbolic link at path to target, owned by owner; false when it cannot.
+inline bool make_link(const std::string& target, const std::string& path, uid_t owner) {
+  return ::symlink(target.c_str(), path.c_str()) == 0 && give(path, owner);
+}
+
 // The two kinds of directory whose entries another user (nobody) may change: one that
 // everybody may write, and one that belongs to that user.
 enum class TOthersDirectory { writable_by_everyone, of_another_user };
