@@ -1111,7 +1111,8 @@ TEST(SaveLines, BeyondAnUnsafeStepOnlyARegularFileIsReplaced) {
 std::string save_without_endless_wait(const TTextLines& lines, const std::string& path,
                                       TWritePolicy policy) {
   return in_child([&] {
-    ::alarm(static_cast<unsigned>(platform::max_write_stall_seconds) + waits_for_nothing_seconds);
+    ::alarm(static_cast<unsigned>(platform::max_write_in_place_seconds) +
+            waits_for_nothing_seconds);
     return outcome_of([&] { test_support::save_lines(lines, path, policy); });
   });
 }
