@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -216,12 +215,8 @@ TEST(Directory, WorkingDirectoryBeyondTheProcessesRootIsNoSafeWay) {
 
   EXPECT_EQ(in_child([&] {
               // A file system unmounted lazily after the cd.
-              if (::unshare(CLONE_NEWNS) != 0 ||
-                  ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                  ::mount("lumora-detached", real.c_str(), "tmpfs", 0, "size=4k,mode=0755") != 0)
-                return std::string("cannot mount");
-              if (::chdir(real.c_str()) != 0 || ::umount2(real.c_str(), MNT_DETACH) != 0)
-                return std::string("cannot detach");
+              if (const char* why_not = test_support::stand_in_detached_file_system(real.c_str()))
+                return std::string(why_not);
               return relative_and_absolute(".", real);
             }),
             "01");

@@ -435,14 +435,15 @@ inline const char* hide_proc() {
   return nullptr;
 }
 
-// In a child: makes the working directory the root of a file system of its own, mounted
-// at mount_point in a mount namespace of its own and then lazily unmounted, so that it
-// lies in no mount of any namespace and the climb from it through ".." ends at that file
-// system's root. Returns why not, or nullptr once the process stands there.
+// In a child: makes the working directory the root of a file system of its own (its
+// root the process's user's, 0755), mounted at mount_point in a mount namespace of its
+// own and then lazily unmounted, so that it lies in no mount of any namespace and the
+// climb from it through ".." ends at that file system's root. Returns why not, or
+// nullptr once the process stands there.
 inline const char* stand_in_detached_file_system(const char* mount_point) {
   if (const char* why_not = enter_mount_namespace_of_its_own()) return why_not;
   if (::mount("lumora-detached", mount_point, "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
-              "size=4k") != 0)
+              "size=4k,mode=0755") != 0)
     return "cannot mount a file system of its own";
   if (::chdir(mount_point) != 0 || ::umount2(mount_point, MNT_DETACH) != 0)
     return "cannot detach the working directory's file system";
