@@ -30,5 +30,7 @@ std::string frame_path(const std::string& prefix, std::int32_t step);
 // of tries (every step has had its chance in a whole lunation) it fails with
 // EFrameNotFound naming the prefix.
 platform::TFileName find_frame_path(const platform::TDirectory& directory, TDateTime t);
+// The name refers to directory, so not to a temporary one.
+platform::TFileName find_frame_path(const platform::TDirectory&& directory, TDateTime t) = delete;
 
 }  // namespace bulletin

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -22,15 +25,13 @@ bool owner_trusted(const struct stat& status) {
   return status.st_uid == ::geteuid() || status.st_uid == 0;
 }
 
-// Whether nobody but the process's effective user and root may change the directory's
-// entries.
+// Whether a step out of directory can never be taken over by another user, whoever owns
+// the entry (the first half of the rule of a safe step: see directory.hpp).
 bool only_user_or_root_may_change(const struct stat& directory) {
   return owner_trusted(directory) && (directory.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Whether nobody but the process's effective user and root can change what the name of
-// entry in directory leads to: the directory is theirs alone, or it is sticky and both
-// it and the entry are theirs (others may add names there, but not take over this one).
+// The rule of a safe step (see directory.hpp).
 bool step_is_safe(const struct stat& directory, const struct stat& entry) {
   if (only_user_or_root_may_change(directory)) return true;
   return owner_trusted(directory) && (directory.st_mode & S_ISVTX) != 0 && owner_trusted(entry);
@@ -61,36 +62,46 @@ std::vector<std::string> components_of(std::string_view path) {
   return components;
 }
 
-// Climbs from the directory held by handle (of that status) through ".." to the root
-// directory and returns the root's handle. step(parent, child) judges each step down
-// that the climb passes; the climb ends with an invalid handle as soon as one is refused,
-// or where the way up cannot be searched or is deeper than max_levels_above.
-template <typename TStep>
-TFileDescriptor climb_to_root(int handle, struct stat status, TStep step) {
-  TFileDescriptor current(::fcntl(handle, F_DUPFD_CLOEXEC, 0));
-  for (int level = 0; level < max_levels_above && current.valid(); ++level) {
-    struct stat parent_status {};
-    TFileDescriptor parent = handle_of(current.get(), "..", O_DIRECTORY, parent_status);
-    if (!parent.valid()) break;
-    if (same_file(parent_status, status)) return parent;  // ".." of the root is itself
-    if (!step(parent_status, status)) break;
-    status = parent_status;
-    current = std::move(parent);
+// The ID of the mount on which the file held by fd lies; 0 when it cannot be told.
+// Where /proc is mounted it is read from the descriptor's entry in /proc/self/fdinfo,
+// since an emulator may pass statx's mask on without its mount ID; else from statx.
+std::uint64_t mount_id(int fd, bool proc_mounted) {
+  if (proc_mounted) {
+    const std::string path = "/proc/self/fdinfo/" + std::to_string(fd);
+    const TFileDescriptor info(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    char text[512];
+    const ssize_t length = info.valid() ? ::read(info.get(), text, sizeof text - 1) : -1;
+    if (length <= 0) return 0;
+    text[length] = '\0';
+    const char* field = std::strstr(text, "\nmnt_id:");
+    return field == nullptr ? 0 : std::strtoull(field + 8, nullptr, 10);
   }
-  return TFileDescriptor();
+  struct statx status {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0 ||
+      (status.stx_mask & STATX_MNT_ID) == 0)
+    return 0;
+  return status.stx_mnt_id;
 }
 
-// The process's root directory, found from the working directory through ".." rather
-// than by its name, which a layer below the program may map elsewhere (an emulator's
-// directory of target libraries); by its name where the way up cannot be searched.
-TFileDescriptor root_directory() {
-  struct stat status {};
-  const TFileDescriptor working_directory = handle_of(AT_FDCWD, ".", O_DIRECTORY, status);
-  TFileDescriptor root;
-  if (working_directory.valid())
-    root = climb_to_root(working_directory.get(), status,
-                         [](const struct stat&, const struct stat&) { return true; });
-  return root.valid() ? std::move(root) : handle_of(AT_FDCWD, "/", O_DIRECTORY, status);
+// The process's own root directory: /proc/self/root where /proc is mounted (an
+// emulator's library prefix remaps "/" by name, not it), else "/" by name.
+TFileDescriptor root_directory(bool proc_mounted, struct stat& status) {
+  if (proc_mounted) {
+    TFileDescriptor root = handle_of(AT_FDCWD, "/proc/self/root", O_DIRECTORY, status);
+    if (root.valid()) return root;
+  }
+  return handle_of(AT_FDCWD, "/", O_DIRECTORY, status);
+}
+
+// Whether the directory handle is the process's own /proc/self/fd or
+// /proc/thread-self/fd, of that status. The walk holds it open, so that a look-up of
+// either finds that very directory and its inode again.
+bool own_descriptor_directory(const struct stat& status) {
+  for (const char* path : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    struct stat own {};
+    if (::stat(path, &own) == 0 && same_file(own, status)) return true;
+  }
+  return false;
 }
 
 // The text of the symbolic link held by handle; false when it cannot be read whole.
@@ -113,9 +124,13 @@ class TWalk {
     entry,      // the last component is the entry sought, of any kind
   };
 
-  // root_fd: the root directory (see root_directory).
-  TWalk(TGoal goal, TLinks links, bool proc_mounted, int root_fd)
-      : goal_(goal), links_(links), proc_mounted_(proc_mounted), root_fd_(root_fd) {}
+  // root_fd: the process's root directory (see root_directory), of root_status.
+  TWalk(TGoal goal, TLinks links, bool proc_mounted, int root_fd, const struct stat& root_status)
+      : goal_(goal),
+        links_(links),
+        proc_mounted_(proc_mounted),
+        root_fd_(root_fd),
+        root_status_(root_status) {}
 
   // Starts at the root directory, whose way is safe.
   bool start_at_root() {
@@ -172,14 +187,20 @@ class TWalk {
             return found_entry(found, component, std::move(entry), status, way_safe, step_safe);
           return unreachable(found);
         }
-        std::string text;
-        if (++links > max_links || !link_text(entry.get(), text)) return unreachable(found);
-        if (text.front() == '/' && !start_at_root()) return unreachable(found);
-        way_safe_ = way_safe;  // the link is on the way to whatever its text leads to
-        std::vector<std::string> target = components_of(text);
-        pending.insert(pending.end(), target.rbegin(), target.rend());
-        in_link_text = true;
-        continue;
+        if (++links > max_links) return unreachable(found);
+        if (!(way_safe && proc_mounted_ && own_descriptor_directory(status_))) {
+          std::string text;
+          if (!link_text(entry.get(), text)) return unreachable(found);
+          if (text.front() == '/' && !start_at_root()) return unreachable(found);
+          way_safe_ = way_safe;  // the link is on the way to whatever its text leads to
+          std::vector<std::string> target = components_of(text);
+          pending.insert(pending.end(), target.rbegin(), target.rend());
+          in_link_text = true;
+          continue;
+        }
+        // One of the process's own descriptors: what it is, as the kernel finds it.
+        entry = handle_of(directory_fd_, component.c_str(), 0, status);
+        if (!entry.valid()) return unreachable(found);
       }
       if (last && goal_ == TGoal::entry)
         return found_entry(found, component, std::move(entry), status, way_safe, step_safe);
@@ -220,10 +241,30 @@ class TWalk {
     return true;
   }
 
-  // Whether every step from the root directory down to the directory where the walk
-  // stands is safe, judged by its ancestors through "..".
+  // Whether the way of the directory where the walk stands, judged by its climb through
+  // "..", is safe (see the working directory's way in directory.hpp).
   bool way_above_is_safe() const {
-    return climb_to_root(directory_fd_, status_, step_is_safe).valid();
+    int current_fd = directory_fd_;
+    struct stat status = status_;
+    TFileDescriptor current;
+    for (int level = 0; level < max_levels_above; ++level) {
+      struct stat parent_status {};
+      TFileDescriptor parent = handle_of(current_fd, "..", O_DIRECTORY, parent_status);
+      if (!parent.valid()) return false;
+      // ".." of the top of a mount tree is that directory itself, on the same mount.
+      if (same_file(parent_status, status)) {
+        const std::uint64_t mount = mount_id(current_fd, proc_mounted_);
+        if (mount == mount_id(parent.get(), proc_mounted_))
+          return mount != 0 && same_file(status, root_status_) &&
+                 mount == mount_id(root_fd_, proc_mounted_);
+      } else if (!step_is_safe(parent_status, status)) {
+        return false;
+      }
+      status = parent_status;
+      current = std::move(parent);
+      current_fd = current.get();
+    }
+    return false;
   }
 
   bool found_entry(TFoundFile& found, const std::string& name, TFileDescriptor entry,
@@ -248,6 +289,7 @@ class TWalk {
   TLinks links_;
   bool proc_mounted_;
   int root_fd_;
+  const struct stat& root_status_;
   // Makes the walk stand in the directory held by directory.
   void stand_in(TFileDescriptor directory) {
     directory_ = std::move(directory);
@@ -310,11 +352,12 @@ TDirectory TDirectory::holding(const std::string& prefix) {
 }
 
 TDirectory::TDirectory(const std::string& path, std::string prefix)
-    : root_(root_directory()),
-      proc_mounted_(::access("/proc/self/fd", F_OK) == 0),
+    : proc_mounted_(::access("/proc/self/fd", F_OK) == 0),
       prefix_(std::move(prefix)),
       prefix_name_(split_path(prefix_).name) {
-  TWalk walk(TWalk::TGoal::directory, TLinks::follow_on_safe_way, proc_mounted_, root_.get());
+  root_ = root_directory(proc_mounted_, root_status_);
+  TWalk walk(TWalk::TGoal::directory, TLinks::follow_on_safe_way, proc_mounted_, root_.get(),
+             root_status_);
   const bool started =
       path.starts_with('/') ? walk.start_at_root() : walk.start_at_working_directory();
   TFoundFile unused;
@@ -327,13 +370,13 @@ TDirectory::TDirectory(const std::string& path, std::string prefix)
   trusted_ = walk.way_safe() && only_user_or_root_may_change(status_);
 }
 
-TFileName TDirectory::file(const std::string& name) const {
+TFileName TDirectory::file(const std::string& name) const& {
   return TFileName(*this, prefix_name_ + name, prefix_ + name);
 }
 
 TFoundFile TDirectory::find(std::string_view name, TLinks links) const {
   TFoundFile found;
-  TWalk walk(TWalk::TGoal::entry, links, proc_mounted_, root_.get());
+  TWalk walk(TWalk::TGoal::entry, links, proc_mounted_, root_.get(), root_status_);
   if (!valid()) return found;
   walk.start_in(fd_.get(), status_, trusted_);
   walk.walk(name, found);

@@ -14,11 +14,31 @@
 //
 // Every path is walked here, one component at a time, and every symbolic link met is
 // walked by its own text in the same way: the kernel never follows a link on the
-// process's behalf. Each step out of a directory is judged: it is safe when nobody but
-// the process's effective user and root can change what the entry's name there leads
-// to (see TDirectory). What lies beyond an unsafe step belongs to whoever controls that
-// directory, and is never followed with the process's rights: no further link is
-// followed, and a file's kind is checked before the file is opened.
+// process's behalf. An absolute path, and a link's text that is one, starts at the
+// process's own root directory (/proc/self/root where /proc is mounted, which an
+// emulator's library prefix does not remap; else "/" by name); a relative path starts
+// where the walk stands.
+//
+// A step out of a directory into one of its entries is safe when nobody but the
+// process's effective user and root can change what the entry's name there leads to:
+// the directory belongs to one of them and neither its group nor others may write it (a
+// POSIX access ACL that lets anyone else write shows as the group's write bit, its
+// mask), or such a user's directory is sticky (like /tmp) and the entry belongs to one
+// of them too. A way is safe when every step of it is. What lies beyond an unsafe step
+// belongs to whoever controls that directory, and is never followed with the process's
+// rights: no further link is followed, and a file's kind is checked before the file is
+// opened.
+//
+// The working directory's way is that of the directories above it: it is safe when its
+// climb through ".." ends at the process's root directory (the same directory on the
+// same mount: device, inode and mount ID) and every step down that the climb passes is
+// safe. A climb that ends elsewhere (inside another mount namespace, in a detached file
+// system, outside the process's root) or that cannot be searched makes it unsafe.
+//
+// A link among the process's own descriptors (/proc/self/fd/N, /proc/thread-self/fd/N),
+// reached by a safe way, has a text that need be no path ("pipe:[N]"): the walk takes
+// what the descriptor is, as the kernel would, in its place. Another process's
+// descriptors are walked by their texts like any link.
 
 namespace platform {
 
@@ -98,19 +118,15 @@ class TFoundFile {
 
 class TFileName;
 
-// A directory, reached by walking its path and opened once, and whether the process may
-// trust what its entries lead to.
-//
-// A step out of a directory is safe when the directory belongs to the process's
-// effective user or to root and neither its group nor others may write it (a POSIX
-// access ACL that lets anyone else write shows as the group's write bit, its mask), or
-// when such a user's directory is sticky (like /tmp) and the entry belongs to one of
-// them too. An absolute path is walked from the root directory; a relative one from the
-// working directory, whose way is that of every directory above it, through "..".
+// A directory, reached by walking its path (see the top of this file) and opened once,
+// and whether the process may trust what its entries lead to. It is neither copied nor
+// moved: the names made by file() refer to it.
 class TDirectory {
  public:
   // The directory at path; the names given to file() are its entries.
   explicit TDirectory(const std::string& path);
+  TDirectory(const TDirectory&) = delete;
+  TDirectory& operator=(const TDirectory&) = delete;
 
   // The directory that holds prefix + any name: all of prefix before its last '/' ("."
   // when there is none, "/" for a name in the root directory). file(name) is then the
@@ -123,9 +139,9 @@ class TDirectory {
   int fd() const { return fd_.get(); }
 
   // Whether nobody but the process's effective user and root may add, remove or rename
-  // the directory's entries: the way to it is safe, and it belongs to one of them and
-  // neither its group nor others may write it (being sticky is not enough: others may
-  // add names). False for an invalid handle.
+  // the directory's entries: the way to it is safe, and so would be a step out of it
+  // into any entry, whoever owns the entry (being sticky is not enough: others may add
+  // names). False for an invalid handle.
   bool trusted() const { return trusted_; }
 
   // Whether /proc is mounted, decided once, when the directory is opened.
@@ -134,8 +150,10 @@ class TDirectory {
   // What is put in front of the names given to file().
   const std::string& prefix() const { return prefix_; }
 
-  // The file prefix + name (see holding), name being no path.
-  TFileName file(const std::string& name) const;
+  // The file prefix + name (see holding), name being no path. Not of a temporary
+  // directory, which would end before the name.
+  TFileName file(const std::string& name) const&;
+  TFileName file(const std::string& name) const&& = delete;
 
   // Walks name, an entry's name in the directory, with links treated as given. In a
   // directory that is not trusted every step is unsafe.
@@ -144,7 +162,8 @@ class TDirectory {
  private:
   TDirectory(const std::string& path, std::string prefix);
 
-  TFileDescriptor root_;  // O_PATH: where absolute paths start
+  TFileDescriptor root_;  // O_PATH: the process's root directory, where absolute paths start
+  struct stat root_status_ {};
   TFileDescriptor fd_;
   struct stat status_ {};
   bool trusted_ = false;
@@ -155,7 +174,7 @@ class TDirectory {
 
 // A file named by a path, and the open directory that holds it with its name there:
 // made together by TDirectory::file, so that they cannot disagree. The directory must
-// outlive it.
+// outlive it (it cannot be moved away from under it).
 class TFileName {
  public:
   const TDirectory& directory() const { return *directory_; }

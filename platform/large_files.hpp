@@ -1,11 +1,15 @@
 #pragma once
 
-// Included first by every platform header that exposes a type whose size depends on the
-// build's choice of file offsets and times (struct stat, dev_t, ino_t, off_t, time_t):
-// on the 32-bit targets a translation unit without that choice would see other sizes
-// than the library, and objects passed between the two would be laid out differently.
-// The build defines both macros for every translation unit.
-#if !defined(_FILE_OFFSET_BITS) || _FILE_OFFSET_BITS != 64 || !defined(_TIME_BITS) || \
-    _TIME_BITS != 64
-#error "build with -D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64 (the lumora_options target sets them)"
-#endif
+#include <sys/types.h>
+
+// Refuses to compile a unit that does not see 64-bit file offsets and times, included
+// by every platform header that exposes a type whose size depends on that choice
+// (struct stat, dev_t, ino_t, off_t, time_t): on the 32-bit targets such a unit would
+// lay those types out otherwise than the library, and objects passed between the two
+// would not match. The build defines _FILE_OFFSET_BITS=64 and _TIME_BITS=64 for every
+// unit (the lumora_options target). The sizes themselves are checked: macros defined
+// only after a system header was included no longer change the types it chose.
+static_assert(sizeof(off_t) == 8,
+              "build with -D_FILE_OFFSET_BITS=64 (the lumora_options target sets it)");
+static_assert(sizeof(time_t) == 8,
+              "build with -D_TIME_BITS=64 (the lumora_options target sets it)");

@@ -130,23 +130,22 @@ constexpr long long longest_single_wait_ms = 1000;
 // waiting (a FIFO or a device written in place), as many as a write that waits would
 // make: the rest is written as the other end takes it. The bytes stored: all of text, or
 // what was stored before a write failed, stored nothing or stopped short of a limit.
-// Fails with EWriteError when nothing more can be stored for max_write_stall_seconds
-// since the last bytes were.
-std::size_t write_request(int fd, std::string_view text) {
+// Fails with EWriteError when a file opened without waiting has not taken all of text
+// by deadline_ms (on monotonic_ms).
+std::size_t write_request(int fd, std::string_view text, long long deadline_ms) {
   const int flags = ::fcntl(fd, F_GETFL);
   const bool without_waiting = flags >= 0 && (flags & O_NONBLOCK) != 0;
   std::size_t stored = 0;
-  long long stored_at_ms = monotonic_ms();
   bool said_ready = false;
   while (stored < text.size()) {
     const ssize_t count = ::write(fd, text.data() + stored, text.size() - stored);
     if (count > 0) {
       stored += static_cast<std::size_t>(count);
-      stored_at_ms = monotonic_ms();
       said_ready = false;
       if (!without_waiting) break;
+      if (stored < text.size() && monotonic_ms() >= deadline_ms) fail_write();
     } else if (count < 0 && without_waiting && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const long long left_ms = stored_at_ms + max_write_stall_seconds * 1000LL - monotonic_ms();
+      const long long left_ms = deadline_ms - monotonic_ms();
       if (left_ms <= 0) fail_write();
       if (said_ready)
         ::poll(nullptr, 0, static_cast<int>(std::min<long long>(left_ms, refused_again_pause_ms)));
@@ -162,11 +161,14 @@ std::size_t write_request(int fd, std::string_view text) {
   return stored;
 }
 
-// Writes text under the policy; fails with EWriteError when it is not stored whole.
+// Writes text under the policy; fails with EWriteError when it is not stored whole, and
+// on a file written in place when it has not taken all of it max_write_in_place_seconds
+// after the first write.
 void write_text(int fd, std::string_view text, TWritePolicy policy) {
+  const long long deadline_ms = monotonic_ms() + max_write_in_place_seconds * 1000LL;
   std::size_t stored = 0;
   while (stored < text.size()) {
-    const std::size_t count = write_request(fd, text.substr(stored));
+    const std::size_t count = write_request(fd, text.substr(stored), deadline_ms);
     if (count == 0) fail_write();
     stored += count;
     if (policy == TWritePolicy::fail_on_partial && stored < text.size()) fail_write();

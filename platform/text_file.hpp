@@ -47,9 +47,9 @@ inline constexpr std::size_t max_load_size = 1024 * 1024;
 // it (the lock is not waited for), or as soon as its content passes max_load_size bytes.
 TTextLines load_lines(const TFileName& file);
 
-// The longest that a write of the save waits for a FIFO or a device written in place to
-// take anything more.
-inline constexpr int max_write_stall_seconds = 10;
+// The longest that the save's writing of a FIFO or a device in place lasts, counted
+// from its first write.
+inline constexpr int max_write_in_place_seconds = 10;
 
 // Saves lines as file: every line followed by LF, the last one too.
 //
@@ -65,7 +65,8 @@ inline constexpr int max_write_stall_seconds = 10;
 // - A FIFO or a character device reached by a safe way is written in place under the
 //   same lock, since it has no earlier content to keep. A FIFO without a reader fails at
 //   once instead of waiting for one; once open, writes follow a slow reader, but when
-//   nothing more can be stored for max_write_stall_seconds the save fails.
+//   the whole text has not been taken max_write_in_place_seconds after the first write,
+//   the save fails.
 // - Anything else fails and stays as it was, never opened for writing: a block device,
 //   a socket, a directory, a link that leads nowhere, and beyond an unsafe step also a
 //   FIFO, a character device or a link that is not followed.
@@ -99,10 +100,10 @@ inline constexpr int max_write_stall_seconds = 10;
 //     written (above), another process holds a lock on it, the new file cannot be made
 //     in the directory, or the rename fails;
 //   EWriteError "Stream write error": the text is not stored whole under the policy (a
-//     FIFO whose reader goes away, or one that takes nothing for
-//     max_write_stall_seconds, included), or the sync of the new file fails. A failed
-//     sync of the directory fails the same way, after the rename: the new text is then
-//     in place but may not survive a power cut.
+//     FIFO whose reader goes away, or one that has not taken it all
+//     max_write_in_place_seconds after the first write, included), or the sync of the new file
+//     fails. A failed sync of the directory fails the same way, after the rename: the new text is
+//     then in place but may not survive a power cut.
 // A write past the process's file-size limit fails like any short write: the save
 // ignores SIGXFSZ unless the program has installed a handler for it. SIGPIPE is ignored
 // in the same way while the save lasts.

@@ -28,7 +28,8 @@ class FrameDirectory : public testing::Test {
   void add_frame(std::int32_t step) { std::ofstream(bulletin::frame_path(prefix, step)) << step; }
   // The search from moment, through the directory opened as a run opens it.
   std::string find_frame() const {
-    return bulletin::find_frame_path(platform::TDirectory::holding(prefix), moment).path();
+    const platform::TDirectory directory = platform::TDirectory::holding(prefix);
+    return bulletin::find_frame_path(directory, moment).path();
   }
 
   fs::path dir;

@@ -1121,7 +1121,8 @@ TEST(SaveLines, BeyondAnUnsafeStepOnlyARegularFileIsReplaced) {
 std::string save_without_endless_wait(const TTextLines& lines, const std::string& path,
                                       TWritePolicy policy) {
   return in_child([&] {
-    ::alarm(static_cast<unsigned>(platform::max_write_stall_seconds) + waits_for_nothing_seconds);
+    ::alarm(static_cast<unsigned>(platform::max_write_in_place_seconds) +
+            waits_for_nothing_seconds);
     return outcome_of([&] { test_support::save_lines(lines, path, policy); });
   });
 }
@@ -1157,8 +1158,8 @@ TEST(SaveLines, TerminalThatTakesNothingFailsAfterTheLongestStall) {
       "EWriteError: Stream write error");
 }
 
-// Far more text than a reader that takes a page every two seconds takes, with what a
-// FIFO's or a terminal's buffers hold, in max_write_stall_seconds and the alarm beyond.
+// Far more text than a reader that takes a page every two seconds takes, with what the
+// buffers of a FIFO or a terminal hold, before the alarm of a save in place.
 const TTextLines more_than_a_slow_reader_takes(4000, std::string(99, 'w'));
 
 // Reads at most a page from each source whose save has not reported, as a slow reader
@@ -1171,8 +1172,9 @@ void take_a_page_each(const std::vector<int>& sources,
 }
 
 // A FIFO (its buffer one page) or a terminal written in place whose reader takes a page
-// every two seconds, never stalling for max_write_stall_seconds, fails the save once the
-// whole write has lasted that long, under either policy. The four saves run at once.
+// every two seconds, so that the write never stalls for long, fails the save once the
+// write has lasted max_write_in_place_seconds, under either policy. The four saves run
+// at once.
 TEST(SaveLines, SlowReaderFailsTheSaveAfterTheLongestWrite) {
   const TScratchDir dir;
   const test_support::TPseudoTerminal terminals[2];
@@ -1192,15 +1194,16 @@ TEST(SaveLines, SlowReaderFailsTheSaveAfterTheLongestWrite) {
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const TWritePolicy policy = both_policies[i / 2];
     saves.push_back(std::make_unique<test_support::TChild>([&] {
-      ::alarm(static_cast<unsigned>(platform::max_write_stall_seconds) + waits_for_nothing_seconds);
+      ::alarm(static_cast<unsigned>(platform::max_write_in_place_seconds) +
+              waits_for_nothing_seconds);
       return outcome_of(
           [&] { test_support::save_lines(more_than_a_slow_reader_takes, paths[i], policy); });
     }));
   }
   // Every save ends by its alarm at the latest.
-  const unsigned most_turns =
-      (static_cast<unsigned>(platform::max_write_stall_seconds) + 2 * waits_for_nothing_seconds) /
-      2;
+  const unsigned most_turns = (static_cast<unsigned>(platform::max_write_in_place_seconds) +
+                               2 * waits_for_nothing_seconds) /
+                              2;
   for (unsigned turn = 0; turn < most_turns; ++turn) {
     take_a_page_each(sources, saves);
     if (std::all_of(saves.begin(), saves.end(), [](const auto& save) { return save->reported(); }))
