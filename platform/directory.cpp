@@ -71,10 +71,9 @@ std::uint64_t mount_id(int fd, bool proc_mounted) {
     const TFileDescriptor info(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     char text[512];
     const ssize_t length = info.valid() ? ::read(info.get(), text, sizeof text - 1) : -1;
-    if (length <= 0) return 0;
-    text[length] = '\0';
+    text[length > 0 ? length : 0] = '\0';
     const char* field = std::strstr(text, "\nmnt_id:");
-    return field == nullptr ? 0 : std::strtoull(field + 8, nullptr, 10);
+    if (field != nullptr) return std::strtoull(field + 8, nullptr, 10);
   }
   struct statx status {};
   if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0 ||

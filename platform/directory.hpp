@@ -97,9 +97,11 @@ class TFoundFile {
   // O_NONBLOCK (no wait for a FIFO's other end), O_NOCTTY and O_CLOEXEC: through /proc,
   // which opens that very file. Without /proc it is opened through its name in the
   // directory that holds it, which the walk keeps open, as the entry itself (O_NOFOLLOW),
-  // and kept only if it is still the file found; a writing open is refused there unless
-  // nobody else can change what the name leads to meanwhile (the last step of the way is
-  // safe). Invalid when the file cannot be opened.
+  // and kept only if it is still the file found: whatever else has taken the name
+  // meanwhile (a FIFO, opened without waiting, a regular file or a directory) is closed
+  // unread. A writing open is refused there unless nobody else can change what the name
+  // leads to meanwhile (the last step of the way is safe). Invalid when the file cannot
+  // be opened.
   TFileDescriptor open(int access) const;
 
  private:

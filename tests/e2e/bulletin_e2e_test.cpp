@@ -221,6 +221,14 @@ struct TRunOptions {
   bool without_proc = false;
   // How long the program may take before it is killed, for runs that must not wait.
   std::optional<std::chrono::seconds> time_limit;
+  // The working directory is the root of a file system of the program's own, mounted at
+  // working_dir and lazily unmounted once the program stands in it (root only).
+  bool detached_working_dir = false;
+  // The program's root directory (chroot, root only), entered after the working
+  // directory, which stays where it is; with the system's /proc mounted at its /proc or
+  // not. The program and what it loads must be there at their own paths (furnish_jail).
+  std::string root_dir;
+  bool proc_in_root_dir = false;
 };
 
 // Options of a run on prefix that must end by itself in moments: one that would wait
@@ -266,8 +274,7 @@ void remove_faketime_files(pid_t pid) {
 // child's. Where the test may not mount, removes at least what a dead process of this
 // pid may have left.
 void isolate_faketime_files() {
-  if (::unshare(CLONE_NEWNS) == 0 &&
-      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+  if (test_support::enter_mount_namespace_of_its_own() == nullptr &&
       ::mount("lumora-e2e", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=1m") == 0)
     return;
   remove_faketime_files(::getpid());
@@ -291,6 +298,55 @@ const std::string& program_for_everyone() {
     return copy;
   }();
   return path;
+}
+
+// In the child of a fork: makes root_dir the process's root directory, leaving its
+// working directory where it is, with the system's /proc mounted at proc_dir (inside
+// root_dir) in a mount namespace of its own where proc_dir is not null. Returns why not,
+// or nullptr. System calls only.
+const char* change_root(const char* root_dir, const char* proc_dir) {
+  if (proc_dir != nullptr) {
+    if (const char* why_not = test_support::enter_mount_namespace_of_its_own()) return why_not;
+    if (::mount("/proc", proc_dir, nullptr, MS_BIND | MS_REC, nullptr) != 0)
+      return "cannot mount /proc in the new root";
+  }
+  return ::chroot(root_dir) == 0 ? nullptr : "chroot";
+}
+
+// Furnishes the directory jail for runs of the program chrooted there: the program, the
+// libraries and loader that it and libfaketime need (as ldd names them), libfaketime
+// and the zone data of UTC, each at its own path, an empty /proc to mount the system's
+// on and a /dev/shm for libfaketime's files. Returns what failed, or nothing.
+std::string furnish_jail(const std::string& jail) {
+  std::vector<std::string> files{this_deliverable.path, faketime_library};
+  for (const std::string& binary : {this_deliverable.path, faketime_library}) {
+    FILE* ldd = ::popen(("ldd '" + binary + "' 2>/dev/null").c_str(), "r");
+    if (ldd == nullptr) return "cannot run ldd";
+    // "\tlibm.so.6 => /lib/.../libm.so.6 (0x...)", "\t/lib64/ld-linux-x86-64.so.2 (0x...)"
+    char line[PATH_MAX + 64];
+    while (std::fgets(line, sizeof line, ldd) != nullptr) {
+      const std::string text = line;
+      const std::size_t start = text.find('/');
+      if (start != std::string::npos)
+        files.push_back(text.substr(start, text.find_first_of(" \t\n", start) - start));
+    }
+    if (::pclose(ldd) != 0) return "ldd cannot list what " + binary + " loads";
+  }
+  if (std::filesystem::exists("/usr/share/zoneinfo/UTC"))
+    files.push_back("/usr/share/zoneinfo/UTC");
+  std::error_code failure;
+  for (const std::string& file : files) {
+    const std::filesystem::path copy = jail + file;
+    std::filesystem::create_directories(copy.parent_path(), failure);
+    if (!failure)
+      std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing,
+                                 failure);
+    if (failure) return "cannot copy " + file + " into the jail: " + failure.message();
+  }
+  for (const char* directory : {"/proc", "/dev/shm"})
+    std::filesystem::create_directories(jail + directory, failure);
+  std::filesystem::permissions(jail + "/dev/shm", std::filesystem::perms(01777), failure);
+  return failure ? "cannot make the jail's /proc and /dev/shm: " + failure.message() : "";
 }
 
 class TChild {
@@ -324,6 +380,8 @@ class TChild {
       throw std::runtime_error("pipe2 failed");
     const bool drop = options.unprivileged && ::geteuid() == 0;
     const char* working_dir = options.working_dir.empty() ? nullptr : options.working_dir.c_str();
+    const char* root_dir = options.root_dir.empty() ? nullptr : options.root_dir.c_str();
+    const std::string proc_in_root = options.root_dir + "/proc";
     std::fflush(nullptr);
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -335,7 +393,12 @@ class TChild {
       ::dup2(out_pipe[1], 1);
       ::dup2(err_pipe[1], 2);
       const char* failed = nullptr;
-      if (working_dir != nullptr && ::chdir(working_dir) != 0) failed = "chdir";
+      if (working_dir != nullptr && options.detached_working_dir)
+        failed = test_support::stand_in_detached_file_system(working_dir);
+      else if (working_dir != nullptr && ::chdir(working_dir) != 0)
+        failed = "chdir";
+      if (failed == nullptr && root_dir != nullptr)
+        failed = change_root(root_dir, options.proc_in_root_dir ? proc_in_root.c_str() : nullptr);
       if (failed == nullptr && options.file_size_limit) {
         const rlimit limit{*options.file_size_limit, *options.file_size_limit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) failed = "setrlimit";
@@ -528,6 +591,46 @@ class TOthersPlace {
  private:
   TScratchDir dir_;
   std::string why_not_;
+};
+
+// Root's directory dir with its one picture, picture_name, which everybody may read, and
+// the earlier bulletin, as the other user's process shows it from a user and mount
+// namespace of their own (/proc/<pid>/root + dir), where they have mounted root's secret,
+// which they may name but not read, over the picture, and root's terminal over the
+// bulletin. Root only (see why_no_namespaces_for_another_user).
+class TMountedOverByAnotherUser {
+ public:
+  TMountedOverByAnotherUser(const std::string& dir, const std::string& picture_name) {
+    const std::string picture = dir + "/" + picture_name, bulletin = dir + "/" + bulletin_name;
+    write_file(picture, "|15@\n");
+    if (::chmod(picture.c_str(), 0644) != 0) ADD_FAILURE() << "cannot open " << picture;
+    write_file(bulletin, earlier_bulletin);
+    if (::chmod(vault_.path().c_str(), 0711) != 0) ADD_FAILURE() << "cannot close the vault";
+    write_roots_secret(vault_ / "secret");
+    other_ = std::make_unique<test_support::TOtherUser>([&]() -> std::string {
+      const std::string failure = test_support::enter_namespaces_of_its_own();
+      if (!failure.empty()) return failure;
+      if (::mount((vault_ / "secret").c_str(), picture.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return "cannot mount root's secret over the picture";
+      if (::mount(terminal_.terminal_path().c_str(), bulletin.c_str(), nullptr, MS_BIND, nullptr) !=
+          0)
+        return "cannot mount root's terminal over the bulletin";
+      return "";
+    });
+    seen_at_ = "/proc/" + std::to_string(other_->pid()) + "/root" + dir;
+  }
+  // What failed in the other user's process; empty when nothing did.
+  const std::string& failure() const { return other_->failure(); }
+  // The directory as the other user's process shows it.
+  const std::string& seen_at() const { return seen_at_; }
+  // What has been written to root's terminal.
+  std::string terminal_received() const { return terminal_.received(); }
+
+ private:
+  TScratchDir vault_;
+  test_support::TPseudoTerminal terminal_;
+  std::unique_ptr<test_support::TOtherUser> other_;
+  std::string seen_at_;
 };
 
 class BulletinProgram : public testing::TestWithParam<TDeliverable> {
@@ -1414,38 +1517,55 @@ TEST_P(BulletinProgram, RootsLinkToABulletinOfOthersMeetsTheirRules) {
 TEST_P(BulletinProgram, AnotherUsersNamespaceOnTheWayLeadsToTheRealDirectory) {
   const std::string why_not = test_support::why_no_namespaces_for_another_user();
   if (!why_not.empty()) GTEST_SKIP() << why_not;
-  const TScratchDir vault, home;
-  // The other user may name root's secret (to mount it), not read it.
-  ASSERT_EQ(::chmod(vault.path().c_str(), 0711), 0);
-  write_roots_secret(vault / "secret");
+  const TScratchDir home;
   ASSERT_EQ(test_support::hand_over(home.path(), test_support::TOthersDirectory::of_another_user),
             "");
-  const test_support::TPseudoTerminal terminal;
-  const std::string frame = dir_ / first_frame_name(leap_year_noon);
-  write_file(frame, "|15@\n");
-  ASSERT_EQ(::chmod(frame.c_str(), 0644), 0);
-  write_file(bulletin_path(), earlier_bulletin);
-  const std::string link = home / "link";
-  const test_support::TOtherUser other([&]() -> std::string {
-    const std::string failure = test_support::enter_namespaces_of_its_own();
-    if (!failure.empty()) return failure;
-    if (::mount((vault / "secret").c_str(), frame.c_str(), nullptr, MS_BIND, nullptr) != 0)
-      return "cannot mount root's secret over the picture";
-    if (::mount(terminal.terminal_path().c_str(), bulletin_path().c_str(), nullptr, MS_BIND,
-                nullptr) != 0)
-      return "cannot mount root's terminal over the bulletin";
-    const std::string way = "/proc/" + std::to_string(::getpid()) + "/root" + dir_.path();
-    return ::symlink(way.c_str(), link.c_str()) == 0 ? "" : "cannot make the link";
-  });
+  const TMountedOverByAnotherUser other(dir_.path(), first_frame_name(leap_year_noon));
   ASSERT_EQ(other.failure(), "");
+  const std::string link = home / "link";
+  ASSERT_TRUE(test_support::make_link(other.seen_at(), link, test_support::nobody_id));
   // Followed by the kernel, the link shows the other user's mounts.
   ASSERT_EQ(read_file(link + "/" + first_frame_name(leap_year_noon)), roots_secret);
   const TRunResult result = run_program(must_not_wait_on(link + "/"));
   EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(terminal.received(), "");
+  EXPECT_EQ(other.terminal_received(), "");
   expect_nowhere(result, roots_secret_marker, {dir_.path()});
   expect_success(result);
   expect_bulletin(bulletin_path(), expected_frame(prefix(), leap_year_noon), leap_year_noon);
+}
+
+// The run's working directory is root's directory as the other user's process shows it
+// from their namespaces, root's secret over its picture and root's terminal over its
+// bulletin: the climb from there through ".." ends at the root of their mount namespace,
+// not at the run's own root. A relative directory from there is reached by a way that
+// another user may change, so the picture there (root's secret, which not everybody may
+// read) fails the run unread; an absolute one is walked from the run's own root, where
+// root's real picture loads and root's real bulletin, a regular file, is replaced.
+// Neither run writes to the terminal. The relative run comes first: the absolute run's
+// new bulletin takes the name from under their mount.
+TEST_P(BulletinProgram, WorkingDirectoryInAnotherUsersNamespaceIsNoWayOfTheRun) {
+  const std::string why_not = test_support::why_no_namespaces_for_another_user();
+  if (!why_not.empty()) GTEST_SKIP() << why_not;
+  const std::string picture = first_frame_name(leap_year_noon);
+  const TMountedOverByAnotherUser other(dir_.path(), picture);
+  ASSERT_EQ(other.failure(), "");
+  ASSERT_EQ(read_file(other.seen_at() + "/" + picture), roots_secret);
+  for (const bool absolute : {false, true}) {
+    SCOPED_TRACE(absolute ? "the directory's absolute path" : "\"./\" from there");
+    TRunOptions options = must_not_wait_on(absolute ? prefix() : "./");
+    options.working_dir = other.seen_at();
+    const TRunResult result = run_program(options);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(other.terminal_received(), "");
+    expect_nowhere(result, roots_secret_marker, {dir_.path()});
+    if (absolute) {
+      expect_success(result);
+      expect_bulletin(bulletin_path(), expected_frame(prefix(), leap_year_noon), leap_year_noon);
+    } else {
+      expect_failure(result, "EFOpenError", "Unable to open file \"./" + picture + "\"");
+      EXPECT_EQ(read_file(bulletin_path()), earlier_bulletin);
+    }
+  }
 }
 
 // The directory's path passes through the other user's directory (upload/art/, art
@@ -1662,6 +1782,40 @@ TEST_P(BulletinProgram, FifoReaderThatNeverReadsFailsTheWriteInTime) {
             std::filesystem::file_type::fifo);
 }
 
+// Root's FIFO at the bulletin's name in its own directory, whose reader (the other user)
+// has shrunk its buffer to a page and takes a page every 9.5 s: no wait for room lasts
+// 10 s, but the bulletin, many pages long, must be taken whole within 10 s of the first
+// write to it, so the run fails with the report of the write instead of being held for
+// as long as the reader likes.
+TEST_P(BulletinProgram, FifoReaderThatTakesAPageNowAndThenFailsTheWriteInTime) {
+  if (!test_support::why_no_other_user().empty()) GTEST_SKIP() << test_support::why_no_other_user();
+  write_file(dir_ / first_frame_name(leap_year_noon), large_picture_text());
+  ASSERT_EQ(::mkfifo(bulletin_path().c_str(), 0644), 0);
+  int fd = -1;
+  const test_support::TOtherUser reader(
+      [&]() -> std::string {
+        fd = ::open(bulletin_path().c_str(), O_RDONLY | O_NONBLOCK);
+        return fd >= 0 && ::fcntl(fd, F_SETPIPE_SZ, 4096) >= 0 ? "" : "cannot hold a small reader";
+      },
+      [&] {
+        for (char page[4096];;) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(9500));
+          (void)!::read(fd, page, sizeof page);
+        }
+      });
+  ASSERT_EQ(reader.failure(), "");
+  TRunOptions options = must_not_wait_on(prefix());
+  options.time_limit = std::chrono::seconds(60);
+  const auto start = std::chrono::steady_clock::now();
+  const TRunResult result = run_program(options);
+  std::printf("the run took %.1f s\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  EXPECT_FALSE(result.timed_out);
+  expect_failure(result, "EWriteError", "Stream write error");
+  EXPECT_EQ(std::filesystem::symlink_status(bulletin_path()).type(),
+            std::filesystem::file_type::fifo);
+}
+
 // In a trusted directory its owner's links are followed: pictures that are links
 // to pictures elsewhere, and a link to /dev/null at the bulletin's name.
 TEST_P(BulletinProgram, TrustedDirectoryFollowsItsOwnersLinks) {
@@ -1712,6 +1866,86 @@ TEST_P(BulletinProgram, RootsWayThroughTheStickyTmpIsFollowed) {
   platform::TTextLines frame{line};
   bulletin::centre_lines(frame);
   expect_bulletin(bulletin_path(), frame, leap_year_noon);
+}
+
+// Root's link to /dev/stdout at the bulletin's name in root's own directory, standard
+// output a pipe: the link leads through /proc to the run's own descriptor, whose link
+// text names no file ("pipe:[N]"); the pipe is written in place, so it receives the
+// bulletin, and then "OK", and the link stays.
+TEST_P(BulletinProgram, LinkToTheRunsOwnStandardOutputTakesTheBulletin) {
+  if (link_text("/dev/stdout").empty()) GTEST_SKIP() << "no link /dev/stdout";
+  write_file(dir_ / first_frame_name(leap_year_noon), "|15@\n");
+  ASSERT_EQ(::symlink("/dev/stdout", bulletin_path().c_str()), 0);
+  const TRunResult result = run_program(must_not_wait_on(prefix()));
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, text_of(expected_frame(prefix(), leap_year_noon)) +
+                            text_of(expected_sections(leap_year_noon)) + "OK\n");
+  EXPECT_EQ(link_text(bulletin_path()), "/dev/stdout");
+}
+
+// ---------------------------------------------------------------------------------------
+// The run's root directory: an absolute directory is walked from it, whatever the climb
+// from the working directory through ".." ends at
+
+// The working directory is the root of a file system that was lazily unmounted once the
+// run stood in it, so the climb from there ends at that file system's own root: the
+// absolute directory is the real one all the same, and its bulletin is written.
+TEST_P(BulletinProgram, DetachedWorkingDirectoryLeavesTheAbsoluteDirectoryAsItIs) {
+  const TScratchDir away;
+  const std::string why_not = test_support::in_child([&]() -> std::string {
+    const char* failure = test_support::stand_in_detached_file_system(away.path().c_str());
+    return failure == nullptr ? "" : failure;
+  });
+  if (!why_not.empty()) GTEST_SKIP() << why_not;
+  write_file(dir_ / first_frame_name(leap_year_noon), "|15@\n");
+  write_file(bulletin_path(), earlier_bulletin);
+  TRunOptions options = must_not_wait_on(prefix());
+  options.working_dir = away.path();
+  options.detached_working_dir = true;
+  const TRunResult result = run_program(options);
+  EXPECT_FALSE(result.timed_out);
+  expect_success(result);
+  expect_bulletin(bulletin_path(), expected_frame(prefix(), leap_year_noon), leap_year_noon);
+}
+
+// A run chrooted into a jail that holds a copy of the directory at the same path, with
+// its working directory left outside the jail, in the host's directory: the climb from
+// there ends at the host's root, not at the run's. The absolute directory is the jail's,
+// with /proc in the jail and without: the jail's bulletin is written, the host's stays.
+TEST_P(BulletinProgram, AbsoluteDirectoryOfAChrootedRunIsTheJailsOwn) {
+  const TScratchDir jail;
+  if (test_support::in_child([&] { return ::chroot(jail.path().c_str()) == 0 ? "" : "no"; }) != "")
+    GTEST_SKIP() << "the test may not change a process's root directory";
+  if (const std::string why_not = furnish_jail(jail.path()); !why_not.empty())
+    GTEST_SKIP() << why_not;
+  // The copy of the directory, and every directory above it in the jail, root's 0755.
+  std::string jailed = jail.path();
+  for (const auto& component : std::filesystem::path(dir_.path()).relative_path()) {
+    jailed += "/" + component.string();
+    ::mkdir(jailed.c_str(), 0755);
+    ASSERT_EQ(::chmod(jailed.c_str(), 0755), 0) << jailed;
+  }
+  const std::string jailed_picture = jailed + "/" + first_frame_name(leap_year_noon);
+  write_file(jailed_picture, "|15@ in the jail\n");
+  write_file(dir_ / first_frame_name(leap_year_noon), "|15@\n");
+  write_file(bulletin_path(), earlier_bulletin);
+  platform::TTextLines frame{"|15@ in the jail"};
+  bulletin::centre_lines(frame);
+  for (const bool with_proc : {false, true}) {
+    SCOPED_TRACE(with_proc ? "/proc in the jail" : "no /proc in the jail");
+    std::filesystem::remove(jailed + "/" + bulletin_name);
+    TRunOptions options = must_not_wait_on(prefix());
+    options.working_dir = dir_.path();
+    options.root_dir = jail.path();
+    options.proc_in_root_dir = with_proc;
+    const TRunResult result = run_program(options);
+    EXPECT_FALSE(result.timed_out);
+    expect_success(result);
+    expect_bulletin(jailed + "/" + bulletin_name, frame, leap_year_noon);
+    EXPECT_EQ(read_file(bulletin_path()), earlier_bulletin);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, BulletinProgram, testing::Values(this_deliverable),

@@ -1,7 +1,11 @@
 #include "platform/directory.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -161,6 +165,75 @@ TEST(Directory, WorkingDirectoryCountsWithTheDirectoriesAboveIt) {
   }
   std::filesystem::current_path(working_directory);
   EXPECT_EQ(trusted, "1111 0000 ");
+}
+
+// The working directory's climb through ".." must end at the process's own root, on the
+// same mount: from inside another mount namespace's tree (whose root has the root's
+// device and inode on another mount), from a file system detached after the cd, or from
+// outside a chroot, a relative path is reached by no safe way, while an absolute one is
+// walked from the process's root as ever. Each case in a child of its own, as root.
+TEST(Directory, WorkingDirectoryBeyondTheProcessesRootIsNoSafeWay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may make namespaces, mounts and chroots";
+  const TScratchDir dir;
+  const std::string real = dir / "real", jail = dir / "jail";
+  ASSERT_EQ(::mkdir(real.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(jail.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((jail + "/inside").c_str(), 0755), 0);
+  // What a relative and an absolute path give from the working directory at: '1' for a
+  // trusted directory, '0' for another, '-' for none.
+  const auto relative_and_absolute = [](const std::string& at, const std::string& absolute) {
+    if (::chdir(at.c_str()) != 0) return std::string("cannot enter ") + at;
+    std::string trusted;
+    for (const std::string& path : {std::string("."), absolute}) {
+      const platform::TDirectory directory(path);
+      trusted += !directory.valid() ? '-' : directory.trusted() ? '1' : '0';
+    }
+    return trusted;
+  };
+  EXPECT_EQ(in_child([&] { return relative_and_absolute(real, real); }), "11");
+
+  EXPECT_EQ(in_child([&] {
+              // Another process's mount namespace, entered through its /proc/<pid>/root.
+              test_support::THandshake unshared;
+              const pid_t parent = ::getpid();
+              const pid_t other = ::fork();
+              if (other == 0) {
+                test_support::die_with(parent);
+                if (::unshare(CLONE_NEWNS) == 0) unshared.give();
+                ::pause();
+                ::_exit(0);
+              }
+              if (other < 0) return std::string("fork failed");
+              std::string trusted = "no namespace of its own";
+              if (unshared.wait(test_support::waits_for_nothing_seconds))
+                trusted =
+                    relative_and_absolute("/proc/" + std::to_string(other) + "/root" + real, real);
+              ::kill(other, SIGKILL);
+              ::waitpid(other, nullptr, 0);
+              return trusted;
+            }),
+            "01");
+
+  EXPECT_EQ(in_child([&] {
+              // A file system unmounted lazily after the cd.
+              if (::unshare(CLONE_NEWNS) != 0 ||
+                  ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                  ::mount("lumora-detached", real.c_str(), "tmpfs", 0, "size=4k,mode=0755") != 0)
+                return std::string("cannot mount");
+              if (::chdir(real.c_str()) != 0 || ::umount2(real.c_str(), MNT_DETACH) != 0)
+                return std::string("cannot detach");
+              return relative_and_absolute(".", real);
+            }),
+            "01");
+
+  EXPECT_EQ(in_child([&] {
+              // A chroot without a chdir: the working directory stays outside, and "/inside"
+              // is the jail's.
+              if (::chdir(real.c_str()) != 0 || ::chroot(jail.c_str()) != 0)
+                return std::string("cannot chroot");
+              return relative_and_absolute(".", "/inside");
+            }),
+            "01");
 }
 
 // The directory that holds a prefix is all of it before its last '/', and a file is the

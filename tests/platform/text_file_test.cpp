@@ -1422,6 +1422,60 @@ TEST(LoadLines, AtMostFortyLinksAreFollowed) {
   EXPECT_EQ(test_support::load_lines(dir / "chain-40"), TTextLines{"end"});
 }
 
+// A link to one of the process's own descriptors (/dev/stdout leads to /proc/self/fd/1)
+// reaches what the descriptor is, whose link text ("pipe:[N]") is no path: a pipe is
+// written in place, and read; a link to a regular file's descriptor is replaced, the
+// file left as it was. Another process's descriptors are only walked by their texts.
+TEST(SaveLines, OwnDescriptorsAreWhatTheyHoldOpen) {
+  const TScratchDir dir;
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK), 0);
+  const std::string own = "/proc/self/fd/";
+  const std::string bulletin = dir / "lumora.ans", picture = dir / "0.png.asc";
+  ASSERT_EQ(::symlink((own + std::to_string(pipe_ends[1])).c_str(), bulletin.c_str()), 0);
+  for (const TWritePolicy policy : both_policies)
+    EXPECT_EQ(outcome_of([&] { test_support::save_lines({"up"}, bulletin, policy); }), "ok");
+  EXPECT_EQ(std::filesystem::symlink_status(bulletin).type(), std::filesystem::file_type::symlink);
+  char received[16] = {};
+  EXPECT_EQ(::read(pipe_ends[0], received, sizeof received), 6);
+  EXPECT_STREQ(received, "up\nup\n");
+
+  ASSERT_EQ(::write(pipe_ends[1], "in\n", 3), 3);
+  ASSERT_EQ(::symlink((own + std::to_string(pipe_ends[0])).c_str(), picture.c_str()), 0);
+  EXPECT_EQ(test_support::load_lines(picture), TTextLines{"in"});
+
+  write_file(dir / "earlier", "earlier\n");
+  const int earlier = ::open((dir / "earlier").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(earlier, 0);
+  ASSERT_EQ(::unlink(bulletin.c_str()), 0);
+  ASSERT_EQ(::symlink((own + std::to_string(earlier)).c_str(), bulletin.c_str()), 0);
+  test_support::save_lines({"new"}, bulletin, TWritePolicy::fail_on_partial);
+  EXPECT_EQ(read_file(bulletin), "new\n");
+  EXPECT_EQ(std::filesystem::symlink_status(bulletin).type(), std::filesystem::file_type::regular);
+  EXPECT_EQ(read_file(dir / "earlier"), "earlier\n");
+  ::close(earlier);
+
+  // The same pipe, as another process holds it open: its descriptor is no way to it.
+  const pid_t parent = ::getpid();
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    test_support::die_with(parent);
+    ::pause();
+    ::_exit(0);
+  }
+  const std::string others = "/proc/" + std::to_string(holder) + "/fd/";
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
+  ASSERT_EQ(::unlink(bulletin.c_str()), 0);
+  ASSERT_EQ(::symlink((others + std::to_string(pipe_ends[1])).c_str(), bulletin.c_str()), 0);
+  EXPECT_EQ(outcome_of(
+                [&] { test_support::save_lines({"up"}, bulletin, TWritePolicy::fail_on_partial); }),
+            create_error(bulletin));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+}
+
 TEST(FileExists, AnyReachableEntryCounts) {
   const TScratchDir dir;
   write_file(dir / "file", "");

@@ -446,16 +446,39 @@ inline std::string hand_over(const std::string& path, TOthersDirectory kind) {
   return "";
 }
 
-// In a child: hides /proc from the process (a mount namespace of its own, never the
-// system's, with an empty file system over /proc), as on a system where it is not
-// mounted. Returns why not, or nullptr once it is hidden. System calls only, so that the
-// child of a fork may call it before exec.
-inline const char* hide_proc() {
+// In a child: a mount namespace of its own, its mounts private, so that nothing it
+// mounts or unmounts reaches the system's. Returns why not, or nullptr once it is in it.
+// System calls only, as the functions below that call it, so that the child of a fork
+// may call them before exec.
+inline const char* enter_mount_namespace_of_its_own() {
   if (::unshare(CLONE_NEWNS) != 0 ||
-      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return "no mount namespace of its own";
+  return nullptr;
+}
+
+// In a child: hides /proc from the process (a mount namespace of its own with an empty
+// file system over /proc), as on a system where it is not mounted. Returns why not, or
+// nullptr once it is hidden.
+inline const char* hide_proc() {
+  if (enter_mount_namespace_of_its_own() != nullptr ||
       ::mount("lumora-no-proc", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") != 0)
     return "cannot hide /proc (no mount namespace of its own)";
   if (::access("/proc/self/fd", F_OK) == 0) return "/proc is still there";
+  return nullptr;
+}
+
+// In a child: makes the working directory the root of a file system of its own, mounted
+// at mount_point in a mount namespace of its own and then lazily unmounted, so that it
+// lies in no mount of any namespace and the climb from it through ".." ends at that file
+// system's root. Returns why not, or nullptr once the process stands there.
+inline const char* stand_in_detached_file_system(const char* mount_point) {
+  if (const char* why_not = enter_mount_namespace_of_its_own()) return why_not;
+  if (::mount("lumora-detached", mount_point, "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+              "size=4k") != 0)
+    return "cannot mount a file system of its own";
+  if (::chdir(mount_point) != 0 || ::umount2(mount_point, MNT_DETACH) != 0)
+    return "cannot detach the working directory's file system";
   return nullptr;
 }
 
