@@ -14,7 +14,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -874,7 +876,8 @@ TEST(SaveLines, FifoWhoseReaderGoesFailsTheWrite) {
 // Without /proc, nothing is opened for writing that was not checked first: a writing
 // open goes through the name only where nobody else can change what it leads to (an
 // entry of a trusted directory, or at the end of a link's safe way, as /dev/null), and a
-// file to be replaced elsewhere is locked through a reading open. Files are replaced,
+// file to be replaced elsewhere is locked through a reading open, and never opened for
+// writing (an inotify watch sees it closed after writing). Files are replaced,
 // locks hold the save off, unwritable files are refused, and stale temporaries go.
 TEST(SaveLines, WithoutProcNothingUncheckedIsOpenedForWriting) {
   const TScratchDir dir;
@@ -893,6 +896,10 @@ TEST(SaveLines, WithoutProcNothingUncheckedIsOpenedForWriting) {
     write_file(place.path + "/frame", "frame\n");
   }
   const TForeignLock lock(own + "/locked.ans", LOCK_SH);
+  std::vector<std::unique_ptr<test_support::TWatch>> files_written;
+  for (const TDirectoryCase& place : places)
+    files_written.push_back(
+        std::make_unique<test_support::TWatch>(place.path + "/file.ans", IN_CLOSE_WRITE));
   const std::string outcomes = without_proc([&] {
     std::string text;
     const auto save = [&](const std::string& path) {
@@ -924,12 +931,15 @@ TEST(SaveLines, WithoutProcNothingUncheckedIsOpenedForWriting) {
   EXPECT_EQ(::read(reader, received, sizeof received), 6);
   EXPECT_STREQ(received, "later\n");
   ::close(reader);
-  for (const TDirectoryCase& place : places) {
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const TDirectoryCase& place = places[i];
     SCOPED_TRACE(place.name);
     EXPECT_EQ(read_file(place.path + "/file.ans"), "later\n");
     EXPECT_EQ(read_file(place.path + "/readonly.ans"), "earlier\n");
     EXPECT_FALSE(
         std::filesystem::exists(place.path + "/" + platform::temporary_name("file.ans", 0)));
+    // The earlier file was locked through a writing open only in the trusted directory.
+    EXPECT_EQ(files_written[i]->seen(), place.trusted);
   }
   EXPECT_EQ(read_file(own + "/locked.ans"), "earlier\n");
 }
@@ -1148,6 +1158,65 @@ TEST(SaveLines, TerminalThatTakesNothingFailsAfterTheLongestStall) {
       "EWriteError: Stream write error");
 }
 
+// Far more text than a reader that takes a page every two seconds takes, with what the
+// buffers of a FIFO or a terminal hold, before the alarm of a save in place.
+const TTextLines more_than_a_slow_reader_takes(4000, std::string(99, 'w'));
+
+// Reads at most a page from each source whose save has not reported, as a slow reader
+// that never stalls would.
+void take_a_page_each(const std::vector<int>& sources,
+                      const std::vector<std::unique_ptr<test_support::TChild>>& saves) {
+  char page[4096];
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    if (!saves[i]->reported()) (void)!::read(sources[i], page, sizeof page);
+}
+
+// A FIFO (its buffer one page) or a terminal written in place whose reader takes a page
+// every two seconds, so that the write never stalls for long, fails the save once the
+// write has lasted max_write_in_place_seconds, under either policy. The four saves run
+// at once.
+TEST(SaveLines, SlowReaderFailsTheSaveAfterTheLongestWrite) {
+  const TScratchDir dir;
+  const test_support::TPseudoTerminal terminals[2];
+  // For each policy a FIFO and a terminal, and where their reader reads.
+  std::vector<std::string> paths;
+  std::vector<int> sources;
+  for (const test_support::TPseudoTerminal& terminal : terminals) {
+    const std::string fifo = dir / ("fifo-" + std::to_string(paths.size()));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+    paths.insert(paths.end(), {fifo, terminal.terminal_path()});
+    sources.insert(sources.end(), {reader, terminal.master()});
+  }
+  std::vector<std::unique_ptr<test_support::TChild>> saves;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const TWritePolicy policy = both_policies[i / 2];
+    saves.push_back(std::make_unique<test_support::TChild>([&] {
+      ::alarm(static_cast<unsigned>(platform::max_write_in_place_seconds) +
+              waits_for_nothing_seconds);
+      return outcome_of(
+          [&] { test_support::save_lines(more_than_a_slow_reader_takes, paths[i], policy); });
+    }));
+  }
+  // Every save ends by its alarm at the latest.
+  const unsigned most_turns = (static_cast<unsigned>(platform::max_write_in_place_seconds) +
+                               2 * waits_for_nothing_seconds) /
+                              2;
+  for (unsigned turn = 0; turn < most_turns; ++turn) {
+    take_a_page_each(sources, saves);
+    if (std::all_of(saves.begin(), saves.end(), [](const auto& save) { return save->reported(); }))
+      break;
+    ::poll(nullptr, 0, 2000);
+  }
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i] + (i / 2 == 0 ? ", fail on partial" : ", retry"));
+    EXPECT_EQ(saves[i]->outcome(), "EWriteError: Stream write error");
+  }
+  for (std::size_t i = 0; i < sources.size(); i += 2) ::close(sources[i]);
+}
+
 // A prompt reader takes a text far larger than a FIFO's buffer whole, and under either
 // policy: the write waits for it as one request.
 TEST(SaveLines, PromptReaderTakesTheWholeText) {
@@ -1175,6 +1244,37 @@ TEST(SaveLines, PromptReaderTakesTheWholeText) {
     ::close(reader);
     EXPECT_EQ(received.size(), size);
     EXPECT_EQ(received, std::string(99, 'p') + "\n" + received.substr(0, size - 100));
+  }
+}
+
+// A process without a controlling terminal (a session leader of its own) that loads a
+// terminal or saves to one does not make it its controlling terminal. (Linux makes no
+// terminal opened for writing alone a controlling terminal anyway; the load tells.)
+TEST(LoadAndSave, TerminalNeverBecomesTheControllingTerminal) {
+  const test_support::TPseudoTerminal terminal;
+  const std::string& path = terminal.terminal_path();
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "save" : "load");
+    EXPECT_EQ(without_waiting([&] {
+                if (::setsid() < 0) return std::string("setsid failed");
+                std::string text;
+                if (save) {
+                  text = outcome_of([&] {
+                    test_support::save_lines({"later"}, path, TWritePolicy::fail_on_partial);
+                  });
+                } else {
+                  if (!terminal.type("frame\n")) return std::string("cannot type");
+                  std::string line;
+                  text = outcome_of([&] { line = test_support::load_lines(path).at(0); });
+                  text = line + " " + text;
+                }
+                const int controlling = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+                if (controlling >= 0) return text + " / a controlling terminal";
+                return text + (errno == ENXIO
+                                   ? " / none"
+                                   : " / /dev/tty: " + std::string(std::strerror(errno)));
+              }),
+              save ? "ok / none" : "frame ok / none");
   }
 }
 

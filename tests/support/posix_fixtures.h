@@ -277,47 +277,80 @@ inline std::string outcome_of(const std::function<void()>& action) {
   }
 }
 
+// A forked child that runs body while the test goes on, and reports the text that body
+// returns. A child still running when the object goes is ended.
+class TChild {
+ public:
+  explicit TChild(const std::function<std::string()>& body) {
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ < 0) {
+      ::close(channel[0]);
+      ::close(channel[1]);
+      throw std::runtime_error("fork failed");
+    }
+    if (pid_ == 0) {
+      ::close(channel[0]);
+      std::string text;
+      try {
+        text = body();
+      } catch (...) {
+        text = "child raised a failure";
+      }
+      const char* data = text.data();
+      std::size_t left = text.size();
+      while (left > 0) {
+        const ssize_t count = ::write(channel[1], data, left);
+        if (count <= 0) break;
+        data += count;
+        left -= static_cast<std::size_t>(count);
+      }
+      ::_exit(0);
+    }
+    ::close(channel[1]);
+    report_ = channel[0];
+  }
+  ~TChild() {
+    if (report_ < 0) return;
+    ::close(report_);
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  TChild(const TChild&) = delete;
+  TChild& operator=(const TChild&) = delete;
+
+  // Whether the child has begun its report or ended, without waiting.
+  bool reported() const {
+    pollfd report{report_, POLLIN, 0};
+    return report_ < 0 || ::poll(&report, 1, 0) == 1;
+  }
+  // Waits for the child's end and returns its text; when the child ended in any other
+  // way than by reporting, the text says how.
+  std::string outcome() {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(report_, buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<std::size_t>(count));
+    ::close(report_);
+    report_ = -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return text + "[child ended with status " + std::to_string(status) + "]";
+    return text;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int report_ = -1;
+};
+
 // Runs body in a forked child and returns the text that body returns. When the child
 // ends in any other way the text says how.
 inline std::string in_child(const std::function<std::string()>& body) {
-  int channel[2];
-  if (::pipe(channel) != 0) return "pipe failed";
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(channel[0]);
-    ::close(channel[1]);
-    return "fork failed";
-  }
-  if (child == 0) {
-    ::close(channel[0]);
-    std::string text;
-    try {
-      text = body();
-    } catch (...) {
-      text = "child raised a failure";
-    }
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-      const ssize_t count = ::write(channel[1], data, left);
-      if (count <= 0) break;
-      data += count;
-      left -= static_cast<std::size_t>(count);
-    }
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(count));
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return text + "[child ended with status " + std::to_string(status) + "]";
-  return text;
+  return TChild(body).outcome();
 }
 
 // In a child: gives up root for the user nobody, so that permission checks apply.
@@ -587,6 +620,8 @@ class TPseudoTerminal {
   TPseudoTerminal& operator=(const TPseudoTerminal&) = delete;
 
   const std::string& terminal_path() const { return terminal_path_; }
+  // The master side, which reads what is written to the terminal (without waiting).
+  int master() const { return master_; }
   // Types text on the terminal, as its user would.
   bool type(const std::string& text) const {
     return ::write(master_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
