@@ -81,8 +81,12 @@ std::string without_waiting(const std::function<std::string()>& body) {
 }
 
 // What body returns, run in a child that has no /proc (and that an alarm ends should it
-// wait); "skipped: " and why where /proc cannot be hidden.
+// wait); "skipped: " and why where /proc cannot be hidden, or where the process's root
+// cannot then be had: under the emulator "/" by name is its directory of target
+// libraries, so that every absolute path would lead there.
 std::string without_proc(const std::function<std::string()>& body) {
+  if (test_support::under_emulator)
+    return "skipped: without /proc the emulator's library directory stands for \"/\"";
   return without_waiting([&] {
     if (const char* why_not = test_support::hide_proc()) return std::string("skipped: ") + why_not;
     return body();
@@ -1287,14 +1291,14 @@ TEST(SaveLines, WithoutProcATrustedLinkToAFileIsFollowed) {
   write_file(dir / "elsewhere/target", "earlier\n");
   ::chmod((dir / "elsewhere/target").c_str(), 0640);
   ASSERT_EQ(::symlink((dir / "elsewhere/target").c_str(), (dir / "lumora.ans").c_str()), 0);
-  EXPECT_EQ(without_proc([&] {
-              std::string text = test_support::load_lines(dir / "lumora.ans").at(0) + " / ";
-              return text + outcome_of([&] {
-                       test_support::save_lines({"later"}, dir / "lumora.ans",
-                                                TWritePolicy::fail_on_partial);
-                     });
-            }),
-            "earlier / ok");
+  const std::string outcome = without_proc([&] {
+    std::string text = test_support::load_lines(dir / "lumora.ans").at(0) + " / ";
+    return text + outcome_of([&] {
+             test_support::save_lines({"later"}, dir / "lumora.ans", TWritePolicy::fail_on_partial);
+           });
+  });
+  if (outcome.starts_with("skipped: ")) GTEST_SKIP() << outcome.substr(9);
+  EXPECT_EQ(outcome, "earlier / ok");
   EXPECT_EQ(entry_kinds(dir), "elsewhere:directory lumora.ans:file ");
   EXPECT_EQ(read_file(dir / "lumora.ans"), "later\n");
   EXPECT_EQ(permission_bits(dir / "lumora.ans"), 0640u);
