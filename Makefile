@@ -1,6 +1,7 @@
 # make test: installs what is missing, builds both precisions natively and the two
 #   deliverables' targets (armhf: double, i686: extended), and runs every test (the
-#   targets' suites under qemu-user).
+#   targets' suites under qemu-user), the native unit suites also under UBSan.
+# make ubsan: the native unit suites of both precisions under UBSan only.
 # make armhf / make i686: one target only.
 # make bench: builds and runs the benchmarks.
 # make run: builds lumora natively and writes a bulletin on the sample frames.
@@ -11,6 +12,7 @@ WERROR ?= $(if $(CI),ON,OFF)
 BUILD ?= build
 ARMHF_BUILD ?= build-armhf
 I686_BUILD ?= build-i686
+UBSAN_BUILD ?= build-ubsan
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release -DLUMORA_WERROR=$(WERROR)
 CROSS_FLAGS := $(CMAKE_FLAGS) -DLUMORA_BUILD_BENCH=OFF
 TOOLCHAINS := $(CURDIR)/cmake/toolchains
@@ -19,9 +21,9 @@ TOOLCHAINS := $(CURDIR)/cmake/toolchains
 TEST_TIMEOUT ?= 600
 CTEST := ctest -j $(JOBS) --timeout $(TEST_TIMEOUT) --output-on-failure
 
-.PHONY: test setup native armhf i686 tables-check bench run clean
+.PHONY: test setup native ubsan armhf i686 tables-check bench run clean
 
-test: setup tables-check native armhf i686
+test: setup tables-check native ubsan armhf i686
 
 setup:
 	@tools/setup.sh
@@ -34,6 +36,13 @@ native:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	$(CTEST) --test-dir $(BUILD)
+
+# The unit suites of both precisions built with -fsanitize=undefined: undefined
+# behaviour ends the test that meets it. Floating-point results stay as they are.
+ubsan:
+	cmake -S . -B $(UBSAN_BUILD) $(CMAKE_FLAGS) -DLUMORA_BUILD_BENCH=OFF -DLUMORA_SANITIZE=undefined
+	cmake --build $(UBSAN_BUILD) -j $(JOBS) --target tests_double tests_extended
+	UBSAN_OPTIONS=print_stacktrace=1 $(CTEST) --test-dir $(UBSAN_BUILD) -R '^(double|extended)\.'
 
 # lumora: 32-bit ARM, double precision.
 armhf:
@@ -64,4 +73,4 @@ run: setup
 	cat $(BUILD)/frames/lumora.ans
 
 clean:
-	rm -rf $(BUILD) $(ARMHF_BUILD) $(I686_BUILD) build-*
+	rm -rf $(BUILD) $(ARMHF_BUILD) $(I686_BUILD) $(UBSAN_BUILD) build-*

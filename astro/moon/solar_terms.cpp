@@ -1,6 +1,7 @@
 #include "astro/moon/solar_terms.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 #include "astro/angle_math.hpp"
 #include "astro/errors.hpp"
@@ -40,6 +41,10 @@ constexpr int refinement_step_limit = 64;
 // its longitude is this close (1e-7 degree is about 9 ms of the sun's motion);
 // otherwise the search fails with E_OutOfAlgorithmRange.
 constexpr real usable_tolerance_degrees = REAL_C(1e-7);
+
+// The months for which 2 * month + 18 fits 32 bits, the range of the ordinal's formula.
+constexpr std::int32_t lowest_term_month = -1073741833;  // 2 * month + 18 = -2^31
+constexpr std::int32_t highest_term_month = 1073741814;  // 2 * month + 18 = 2^31 - 2
 
 }  // namespace
 
@@ -109,8 +114,12 @@ TDateTime season_begin_time(std::int32_t year, TSeason season) {
 }
 
 TSolarTerm principal_term_of_month(std::int32_t month) {
-  // 20, 22, 0, 2, .., 18 for months 1..12.
-  return static_cast<TSolarTerm>((2 * month + 18) % 24);
+  if (month < lowest_term_month || month > highest_term_month)
+    throw E_OutOfAlgorithmRange("Out of range of the algorithm");
+  // 20, 22, 0, 2, .., 18 for months 1..12. In 64 bits, since 2 * month alone leaves 32
+  // bits for the lowest months. A negative remainder (-22..-2) keeps its sign, and the
+  // cast keeps its low 8 bits.
+  return static_cast<TSolarTerm>((2 * static_cast<std::int64_t>(month) + 18) % 24);
 }
 
 TDateTime next_principal_term(TDateTime t) {

@@ -65,8 +65,10 @@ TDateTime solar_term_time(std::int32_t year, TSolarTerm term);
 // algorithm" also for a value outside the four seasons.
 TDateTime season_begin_time(std::int32_t year, TSeason season);
 
-// The principal term that falls in calendar month `month` (1..12): the term of
-// ordinal (2 * month + 18) mod 24, st_z12 for January to st_z11 for December.
+// The principal term that falls in calendar month `month`: the term of ordinal
+// (2 * month + 18) % 24, st_z12 for January to st_z11 for December; other months keep
+// the formula, a negative remainder wrapped to 8 bits (month -10 gives 254).
+// E_OutOfAlgorithmRange "Out of range of the algorithm" outside -1073741833..1073741814.
 TSolarTerm principal_term_of_month(std::int32_t month);
 
 // The first principal term at or after t, and the last one strictly before t, each

@@ -50,6 +50,33 @@ TEST(PrincipalTermOfMonth, JanuaryToDecember) {
     EXPECT_EQ(moon::principal_term_of_month(month), terms[month - 1]) << month;
 }
 
+struct MonthOrdinalCase {
+  std::int32_t month;
+  int ordinal;
+};
+
+TEST(PrincipalTermOfMonth, OtherMonthsKeepTheFormulaWhereItFits32Bits) {
+  // (2 * month + 18) % 24 keeps the dividend's sign, and the 8-bit ordinal wraps a
+  // negative remainder: -2 is 254, -8 is 248. The outermost months give 2 * month + 18
+  // = -2^31 and 2^31 - 2.
+  constexpr MonthOrdinalCase cases[] = {
+      {-1073741833, 248}, {-10, 254}, {-9, 0}, {-1, 16}, {0, 18}, {13, 20}, {1073741814, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.month);
+    EXPECT_EQ(static_cast<int>(moon::principal_term_of_month(c.month)), c.ordinal);
+  }
+}
+
+TEST(PrincipalTermOfMonth, MonthsWhereTheFormulaLeaves32BitsFail) {
+  for (std::int32_t month : {std::numeric_limits<std::int32_t>::min(), -1073741834, 1073741815,
+                             std::numeric_limits<std::int32_t>::max()}) {
+    SCOPED_TRACE(month);
+    EXPECT_THAT([&] { (void)moon::principal_term_of_month(month); },
+                ThrowsMessage<E_OutOfAlgorithmRange>(StrEq("Out of range of the algorithm")));
+  }
+}
+
 // Meeus, Astronomical Algorithms, 2nd ed. (1998), example 27.a: the June solstice of
 // 1962 computed with the full VSOP87 theory, 1962-06-21 21:24:42 TD.
 TEST(SolarTermTime, JuneSolsticeOf1962) {
