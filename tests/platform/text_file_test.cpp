@@ -1121,7 +1121,7 @@ TEST(SaveLines, BeyondAnUnsafeStepOnlyARegularFileIsReplaced) {
 }
 
 // The outcome of a save of lines to path under policy, in a child that an alarm ends
-// should the save wait longer than the longest stall it allows.
+// should the save wait longer than the longest write in place it allows.
 std::string save_without_endless_wait(const TTextLines& lines, const std::string& path,
                                       TWritePolicy policy) {
   return in_child([&] {
@@ -1135,8 +1135,9 @@ std::string save_without_endless_wait(const TTextLines& lines, const std::string
 const TTextLines more_than_a_reader_holds(2000, std::string(99, 's'));
 
 // A FIFO written in place whose reader never reads, its buffer shrunk to one page, stalls
-// the write: after the longest stall allowed the save fails, under either policy.
-TEST(SaveLines, FifoThatTakesNothingFailsAfterTheLongestStall) {
+// the write: once the write has lasted as long as allowed the save fails, under either
+// policy.
+TEST(SaveLines, FifoThatTakesNothingFailsAfterTheLongestWrite) {
   const TScratchDir dir;
   const std::string fifo = dir / "lumora.ans";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
@@ -1152,7 +1153,7 @@ TEST(SaveLines, FifoThatTakesNothingFailsAfterTheLongestStall) {
 }
 
 // The same for a character device: a terminal whose master side takes nothing.
-TEST(SaveLines, TerminalThatTakesNothingFailsAfterTheLongestStall) {
+TEST(SaveLines, TerminalThatTakesNothingFailsAfterTheLongestWrite) {
   const TScratchDir dir;
   const test_support::TPseudoTerminal terminal;
   const std::string bulletin = dir / "lumora.ans";

@@ -164,7 +164,7 @@ for dir in "$scratch/open" "$scratch/open/own"; do
 done
 
 # A FIFO at the bulletin's name whose reader takes nothing, and a bulletin larger than the
-# FIFO holds: the run fails once the write has stalled for 10 seconds.
+# FIFO holds: the run fails once the write has lasted 10 seconds.
 mkdir "$scratch/stall"
 head -c 300000 /dev/zero | tr '\0' 'x' | fold -w 100 >"$scratch/stall/0.png.asc"
 for step in $(seq 1 360); do ln "$scratch/stall/0.png.asc" "$scratch/stall/$step.png.asc"; done
