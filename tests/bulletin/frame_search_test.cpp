@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "astro/moon/moon_quantities.hpp"
 #include "platform/calendar.hpp"
@@ -14,6 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 
 const TDateTime moment = platform::encode_date(2024, 3, 5) + 0.5;
+
+// The name found refers to the directory searched, so the search takes no temporary one.
+template <typename TDir>
+constexpr bool searches = requires {
+  bulletin::find_frame_path(std::declval<TDir>(), moment);
+};
+static_assert(searches<const platform::TDirectory&> && !searches<platform::TDirectory>);
 
 // A scratch directory of frames, removed at the end of the test.
 class FrameDirectory : public testing::Test {

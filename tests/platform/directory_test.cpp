@@ -9,10 +9,25 @@
 
 #include <filesystem>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "support/posix_fixtures.h"
 
 namespace {
+using platform::TDirectory;
+
+// A file's name cannot outlive the directory that it refers to: file() takes no
+// temporary directory, and a directory can be neither copied nor moved away from its
+// names.
+template <typename TDir>
+constexpr bool names_a_file = requires {
+  std::declval<TDir>().file("lumora.ans");
+};
+static_assert(names_a_file<const TDirectory&>);
+static_assert(!names_a_file<const TDirectory&&> && !names_a_file<TDirectory>);
+static_assert(!std::is_move_constructible_v<TDirectory> && !std::is_move_assignable_v<TDirectory>);
+
 using test_support::in_child;
 using test_support::make_link;
 using test_support::nobody_id;
