@@ -250,15 +250,15 @@ class TWalk {
       struct stat parent_status {};
       TFileDescriptor parent = handle_of(current_fd, "..", O_DIRECTORY, parent_status);
       if (!parent.valid()) return false;
-      // ".." of the top of a mount tree is that directory itself, on the same mount.
+      // ".." of the top of a mount tree is that directory itself, on the same mount (on
+      // another, it is the directory that a mount of it lies in).
       if (same_file(parent_status, status)) {
         const std::uint64_t mount = mount_id(current_fd, proc_mounted_);
         if (mount == mount_id(parent.get(), proc_mounted_))
           return mount != 0 && same_file(status, root_status_) &&
                  mount == mount_id(root_fd_, proc_mounted_);
-      } else if (!step_is_safe(parent_status, status)) {
-        return false;
       }
+      if (!step_is_safe(parent_status, status)) return false;
       status = parent_status;
       current = std::move(parent);
       current_fd = current.get();
