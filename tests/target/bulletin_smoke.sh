@@ -8,7 +8,8 @@
 # without a reader at the bulletin's name, which fails at once; in a directory that
 # everybody may write, pictures that are symbolic links, which are not followed, and
 # pictures that only their owner may read, there and in a directory below it; a FIFO
-# bulletin whose reader takes nothing; and pictures one byte over 1 MiB.
+# bulletin whose reader takes nothing; /dev/stdout as the bulletin, standard output a
+# pipe; and pictures one byte over 1 MiB.
 # Usage: bulletin_smoke.sh PROGRAM REPORT_STREAM(stdout|stderr) FRAME_GENERATOR EMULATOR...
 set -u
 program=$1 stream=$2 generator=$3
@@ -176,6 +177,19 @@ exec 3<&-
 [ $status -ne 124 ] || fail "the run waited for ever on a reader that takes nothing"
 [ $status -eq 217 ] || fail "status $status with a stalled FIFO at the bulletin's name"
 sed -n 2p "$report" | grep -Eq '^EWriteError ?: Stream write error$' || fail "report: $(cat "$report")"
+
+# The bulletin's name a link to /dev/stdout, standard output a pipe: the bulletin goes
+# down the pipe, then "OK".
+mkdir "$scratch/stdout"
+cp "$scratch/frames/"*.png.asc "$scratch/stdout/"
+ln -s /dev/stdout "$scratch/stdout/lumora.ans"
+"${emulator[@]}" "$program" "$scratch/stdout/" 2>"$scratch/err" | cat >"$scratch/out"
+status=${PIPESTATUS[0]}
+[ $status -eq 0 ] || fail "status $status with /dev/stdout as the bulletin: $(cat "$scratch/out" "$scratch/err")"
+[ "$(tail -n 1 "$scratch/out")" = "OK" ] || fail "no OK after the bulletin on standard output"
+head -n -1 "$scratch/out" >"$scratch/piped"
+problem=$(check_bulletin "$scratch/piped") || fail "bulletin on standard output: $problem"
+[ -L "$scratch/stdout/lumora.ans" ] || fail "the link to /dev/stdout was replaced"
 
 # Every picture one byte longer than 1 MiB.
 mkdir "$scratch/long"
