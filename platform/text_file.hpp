@@ -101,9 +101,9 @@ inline constexpr int max_write_in_place_seconds = 10;
 //     in the directory, or the rename fails;
 //   EWriteError "Stream write error": the text is not stored whole under the policy (a
 //     FIFO whose reader goes away, or one that has not taken it all
-//     max_write_in_place_seconds after the first write, included), or the sync of the new file
-//     fails. A failed sync of the directory fails the same way, after the rename: the new text is
-//     then in place but may not survive a power cut.
+//     max_write_in_place_seconds after the first write, included), or the sync of the
+//     new file fails. A failed sync of the directory fails the same way, after the
+//     rename: the new text is then in place but may not survive a power cut.
 // A write past the process's file-size limit fails like any short write: the save
 // ignores SIGXFSZ unless the program has installed a handler for it. SIGPIPE is ignored
 // in the same way while the save lasts.

@@ -1806,10 +1806,7 @@ TEST_P(BulletinProgram, FifoReaderThatTakesAPageNowAndThenFailsTheWriteInTime) {
   ASSERT_EQ(reader.failure(), "");
   TRunOptions options = must_not_wait_on(prefix());
   options.time_limit = std::chrono::seconds(60);
-  const auto start = std::chrono::steady_clock::now();
   const TRunResult result = run_program(options);
-  std::printf("the run took %.1f s\n",
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   EXPECT_FALSE(result.timed_out);
   expect_failure(result, "EWriteError", "Stream write error");
   EXPECT_EQ(std::filesystem::symlink_status(bulletin_path()).type(),

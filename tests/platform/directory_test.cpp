@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -209,22 +207,16 @@ TEST(Directory, WorkingDirectoryBeyondTheProcessesRootIsNoSafeWay) {
   EXPECT_EQ(in_child([&] {
               // Another process's mount namespace, entered through its /proc/<pid>/root.
               test_support::THandshake unshared;
-              const pid_t parent = ::getpid();
-              const pid_t other = ::fork();
-              if (other == 0) {
+              const test_support::TChild other([&, parent = ::getpid()] {
                 test_support::die_with(parent);
                 if (::unshare(CLONE_NEWNS) == 0) unshared.give();
                 ::pause();
-                ::_exit(0);
-              }
-              if (other < 0) return std::string("fork failed");
-              std::string trusted = "no namespace of its own";
-              if (unshared.wait(test_support::waits_for_nothing_seconds))
-                trusted =
-                    relative_and_absolute("/proc/" + std::to_string(other) + "/root" + real, real);
-              ::kill(other, SIGKILL);
-              ::waitpid(other, nullptr, 0);
-              return trusted;
+                return std::string();
+              });
+              if (!unshared.wait(test_support::waits_for_nothing_seconds))
+                return std::string("no namespace of its own");
+              return relative_and_absolute("/proc/" + std::to_string(other.pid()) + "/root" + real,
+                                           real);
             }),
             "01");
 

@@ -1461,15 +1461,12 @@ TEST(SaveLines, OwnDescriptorsAreWhatTheyHoldOpen) {
   ::close(earlier);
 
   // The same pipe, as another process holds it open: its descriptor is no way to it.
-  const pid_t parent = ::getpid();
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
+  const test_support::TChild holder([parent = ::getpid()] {
     test_support::die_with(parent);
     ::pause();
-    ::_exit(0);
-  }
-  const std::string others = "/proc/" + std::to_string(holder) + "/fd/";
+    return std::string();
+  });
+  const std::string others = "/proc/" + std::to_string(holder.pid()) + "/fd/";
   ::close(pipe_ends[0]);
   ::close(pipe_ends[1]);
   ASSERT_EQ(::unlink(bulletin.c_str()), 0);
@@ -1477,8 +1474,6 @@ TEST(SaveLines, OwnDescriptorsAreWhatTheyHoldOpen) {
   EXPECT_EQ(outcome_of(
                 [&] { test_support::save_lines({"up"}, bulletin, TWritePolicy::fail_on_partial); }),
             create_error(bulletin));
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
 }
 
 TEST(FileExists, AnyReachableEntryCounts) {

@@ -321,6 +321,7 @@ class TChild {
   TChild(const TChild&) = delete;
   TChild& operator=(const TChild&) = delete;
 
+  pid_t pid() const { return pid_; }
   // Whether the child has begun its report or ended, without waiting.
   bool reported() const {
     pollfd report{report_, POLLIN, 0};
