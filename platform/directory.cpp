@@ -251,12 +251,14 @@ class TWalk {
       TFileDescriptor parent = handle_of(current_fd, "..", O_DIRECTORY, parent_status);
       if (!parent.valid()) return false;
       // ".." of the top of a mount tree is that directory itself, on the same mount (on
-      // another, it is the directory that a mount of it lies in).
+      // another, it is the directory that a mount of it lies in). Where either mount
+      // cannot be told, neither can the top.
       if (same_file(parent_status, status)) {
         const std::uint64_t mount = mount_id(current_fd, proc_mounted_);
-        if (mount == mount_id(parent.get(), proc_mounted_))
-          return mount != 0 && same_file(status, root_status_) &&
-                 mount == mount_id(root_fd_, proc_mounted_);
+        const std::uint64_t parent_mount = mount_id(parent.get(), proc_mounted_);
+        if (mount == 0 || parent_mount == 0) return false;
+        if (mount == parent_mount)
+          return same_file(status, root_status_) && mount == mount_id(root_fd_, proc_mounted_);
       }
       if (!step_is_safe(parent_status, status)) return false;
       status = parent_status;
@@ -288,7 +290,7 @@ class TWalk {
   TLinks links_;
   bool proc_mounted_;
   int root_fd_;
-  const struct stat& root_status_;
+  const struct stat root_status_;
   // Makes the walk stand in the directory held by directory.
   void stand_in(TFileDescriptor directory) {
     directory_ = std::move(directory);
