@@ -1865,21 +1865,26 @@ TEST_P(BulletinProgram, RootsWayThroughTheStickyTmpIsFollowed) {
   expect_bulletin(bulletin_path(), frame, leap_year_noon);
 }
 
-// Root's link to /dev/stdout at the bulletin's name in root's own directory, standard
-// output a pipe: the link leads through /proc to the run's own descriptor, whose link
-// text names no file ("pipe:[N]"); the pipe is written in place, so it receives the
-// bulletin, and then "OK", and the link stays.
+// Root's link at the bulletin's name in root's own directory to the run's standard
+// output, a pipe, by each of its names: /dev/stdout, which leads on through /proc, and
+// the process's and the thread's own descriptor in /proc, whose link text names no file
+// ("pipe:[N]"). The pipe is written in place, so it receives the bulletin, and then "OK",
+// and the link stays.
 TEST_P(BulletinProgram, LinkToTheRunsOwnStandardOutputTakesTheBulletin) {
   if (link_text("/dev/stdout").empty()) GTEST_SKIP() << "no link /dev/stdout";
   write_file(dir_ / first_frame_name(leap_year_noon), "|15@\n");
-  ASSERT_EQ(::symlink("/dev/stdout", bulletin_path().c_str()), 0);
-  const TRunResult result = run_program(must_not_wait_on(prefix()));
-  EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, text_of(expected_frame(prefix(), leap_year_noon)) +
-                            text_of(expected_sections(leap_year_noon)) + "OK\n");
-  EXPECT_EQ(link_text(bulletin_path()), "/dev/stdout");
+  for (const char* standard_output : {"/dev/stdout", "/proc/self/fd/1", "/proc/thread-self/fd/1"}) {
+    SCOPED_TRACE(standard_output);
+    std::filesystem::remove(bulletin_path());
+    ASSERT_EQ(::symlink(standard_output, bulletin_path().c_str()), 0);
+    const TRunResult result = run_program(must_not_wait_on(prefix()));
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, text_of(expected_frame(prefix(), leap_year_noon)) +
+                              text_of(expected_sections(leap_year_noon)) + "OK\n");
+    EXPECT_EQ(link_text(bulletin_path()), standard_output);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

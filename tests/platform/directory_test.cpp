@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -236,6 +237,50 @@ TEST(Directory, WorkingDirectoryBeyondTheProcessesRootIsNoSafeWay) {
               return relative_and_absolute(".", "/inside");
             }),
             "01");
+}
+
+// A directory bind-mounted onto an entry of itself (a onto a/b), the working directory
+// in that mount: ".." from there is a's own inode on the mount below, which is no top of
+// the climb, and the step out of a there is judged like any other. So "." is trusted
+// where a is root's 0755, and "../.." (root's 0755 scratch directory, trusted by its
+// absolute path) is not where a is 0777, since the way there passes the step out of a.
+// Each case in a child of its own, as root.
+TEST(Directory, MountOfADirectoryInsideItselfIsClimbedThroughStepByStep) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may make namespaces and mounts";
+  const TScratchDir dir;
+  const std::string a = dir / "a", b = a + "/b";
+  ASSERT_EQ(::mkdir(a.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(b.c_str(), 0755), 0);
+  struct Case {
+    mode_t mode;
+    std::string relative, absolute;
+    const char* trusted;  // of the relative and the absolute path: '1' trusted, '0' not
+  };
+  const Case cases[] = {{0755, ".", b, "11"}, {0777, "../..", dir.path(), "01"}};
+  // In a child: '1' or '0' for whether the relative and the absolute path are trusted,
+  // from inside the mount.
+  const auto trusted_from_the_mount = [&](const Case& c) {
+    if (const char* why_not = test_support::enter_mount_namespace_of_its_own())
+      return std::string(why_not);
+    if (::mount(a.c_str(), b.c_str(), nullptr, MS_BIND, nullptr) != 0 || ::chdir(b.c_str()) != 0)
+      return std::string("cannot stand in a mount of a inside itself");
+    std::string trusted;
+    struct stat reached[2]{};
+    for (const std::string& path : {c.relative, c.absolute}) {
+      const TDirectory directory(path);
+      if (!directory.valid() || ::fstat(directory.fd(), &reached[trusted.size()]) != 0)
+        return "cannot open " + path;
+      trusted += directory.trusted() ? '1' : '0';
+    }
+    if (reached[0].st_dev != reached[1].st_dev || reached[0].st_ino != reached[1].st_ino)
+      trusted += " (another directory)";
+    return trusted;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.relative);
+    ASSERT_EQ(::chmod(a.c_str(), c.mode), 0);
+    EXPECT_EQ(in_child([&] { return trusted_from_the_mount(c); }), c.trusted);
+  }
 }
 
 // The directory that holds a prefix is all of it before its last '/', and a file is the

@@ -9,7 +9,8 @@
 # everybody may write, pictures that are symbolic links, which are not followed, and
 # pictures that only their owner may read, there and in a directory below it; a FIFO
 # bulletin whose reader takes nothing; /dev/stdout as the bulletin, standard output a
-# pipe; and pictures one byte over 1 MiB.
+# pipe, in a directory given by its absolute path and as "./" from inside it; and
+# pictures one byte over 1 MiB.
 # Usage: bulletin_smoke.sh PROGRAM REPORT_STREAM(stdout|stderr) FRAME_GENERATOR EMULATOR...
 set -u
 program=$1 stream=$2 generator=$3
@@ -179,17 +180,22 @@ exec 3<&-
 sed -n 2p "$report" | grep -Eq '^EWriteError ?: Stream write error$' || fail "report: $(cat "$report")"
 
 # The bulletin's name a link to /dev/stdout, standard output a pipe: the bulletin goes
-# down the pipe, then "OK".
+# down the pipe, then "OK". The directory given by its absolute path, and as "./" from
+# inside it, whose way the climb through ".." judges (with the emulator's mount IDs): the
+# link is followed only where that way is safe.
 mkdir "$scratch/stdout"
 cp "$scratch/frames/"*.png.asc "$scratch/stdout/"
 ln -s /dev/stdout "$scratch/stdout/lumora.ans"
-"${emulator[@]}" "$program" "$scratch/stdout/" 2>"$scratch/err" | cat >"$scratch/out"
-status=${PIPESTATUS[0]}
-[ $status -eq 0 ] || fail "status $status with /dev/stdout as the bulletin: $(cat "$scratch/out" "$scratch/err")"
-[ "$(tail -n 1 "$scratch/out")" = "OK" ] || fail "no OK after the bulletin on standard output"
-head -n -1 "$scratch/out" >"$scratch/piped"
-problem=$(check_bulletin "$scratch/piped") || fail "bulletin on standard output: $problem"
-[ -L "$scratch/stdout/lumora.ans" ] || fail "the link to /dev/stdout was replaced"
+for dir in "$scratch/stdout/" ./; do
+  (cd "$scratch/stdout" && "${emulator[@]}" "$program" "$dir" 2>"$scratch/err" | cat >"$scratch/out"
+   exit "${PIPESTATUS[0]}")
+  status=$?
+  [ $status -eq 0 ] || fail "status $status with /dev/stdout as the bulletin of $dir: $(cat "$scratch/out" "$scratch/err")"
+  [ "$(tail -n 1 "$scratch/out")" = "OK" ] || fail "no OK after the bulletin of $dir on standard output"
+  head -n -1 "$scratch/out" >"$scratch/piped"
+  problem=$(check_bulletin "$scratch/piped") || fail "bulletin of $dir on standard output: $problem"
+  [ -L "$scratch/stdout/lumora.ans" ] || fail "the link to /dev/stdout was replaced by the run of $dir"
+done
 
 # Every picture one byte longer than 1 MiB.
 mkdir "$scratch/long"
