@@ -38,10 +38,16 @@ native:
 	$(CTEST) --test-dir $(BUILD)
 
 # The unit suites of both precisions built with -fsanitize=undefined: undefined
-# behaviour ends the test that meets it. Floating-point results stay as they are.
+# behaviour that the sanitizer detects ends the test that meets it. Floating-point
+# results stay as they are. Each suite then holds the sanitizer's own check, which
+# fails where the sanitizer would let undefined behaviour pass; a build without the
+# check is no sanitized build, and fails here.
+UBSAN_CHECKS := '^(double|extended)\.UndefinedBehaviourSanitizer\.'
 ubsan:
 	cmake -S . -B $(UBSAN_BUILD) $(CMAKE_FLAGS) -DLUMORA_BUILD_BENCH=OFF -DLUMORA_SANITIZE=undefined
 	cmake --build $(UBSAN_BUILD) -j $(JOBS) --target tests_double tests_extended
+	@checks=$$(ctest --test-dir $(UBSAN_BUILD) -N -R $(UBSAN_CHECKS) | sed -n 's/^Total Tests: //p'); \
+	  [ "$$checks" = 2 ] || { echo "$(UBSAN_BUILD): $${checks:-no} sanitizer checks instead of 2, so not built with -fsanitize=undefined"; exit 1; }
 	UBSAN_OPTIONS=print_stacktrace=1 $(CTEST) --test-dir $(UBSAN_BUILD) -R '^(double|extended)\.'
 
 # lumora: 32-bit ARM, double precision.
