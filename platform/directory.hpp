@@ -33,7 +33,8 @@
 // climb through ".." ends at the process's root directory (the same directory on the
 // same mount: device, inode and mount ID) and every step down that the climb passes is
 // safe. A climb that ends elsewhere (inside another mount namespace, in a detached file
-// system, outside the process's root) or that cannot be searched makes it unsafe.
+// system, outside the process's root), that cannot be searched, or whose mount cannot be
+// told where ".." leads to the same directory makes it unsafe.
 //
 // A link among the process's own descriptors (/proc/self/fd/N, /proc/thread-self/fd/N),
 // reached by a safe way, has a text that need be no path ("pipe:[N]"): the walk takes
