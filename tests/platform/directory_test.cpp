@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -180,6 +181,17 @@ TEST(Directory, WorkingDirectoryCountsWithTheDirectoriesAboveIt) {
   EXPECT_EQ(trusted, "1111 0000 ");
 }
 
+// What each of paths gives, in turn: '1' for a trusted directory, '0' for another, '-'
+// for none.
+std::string trust_of(std::initializer_list<std::string> paths) {
+  std::string trusted;
+  for (const std::string& path : paths) {
+    const TDirectory directory(path);
+    trusted += !directory.valid() ? '-' : directory.trusted() ? '1' : '0';
+  }
+  return trusted;
+}
+
 // The working directory's climb through ".." must end at the process's own root, on the
 // same mount: from inside another mount namespace's tree (whose root has the root's
 // device and inode on another mount), from a file system detached after the cd, or from
@@ -192,16 +204,11 @@ TEST(Directory, WorkingDirectoryBeyondTheProcessesRootIsNoSafeWay) {
   ASSERT_EQ(::mkdir(real.c_str(), 0755), 0);
   ASSERT_EQ(::mkdir(jail.c_str(), 0755), 0);
   ASSERT_EQ(::mkdir((jail + "/inside").c_str(), 0755), 0);
-  // What a relative and an absolute path give from the working directory at: '1' for a
-  // trusted directory, '0' for another, '-' for none.
+  // What a relative and an absolute path give (see trust_of) from the working directory
+  // at.
   const auto relative_and_absolute = [](const std::string& at, const std::string& absolute) {
     if (::chdir(at.c_str()) != 0) return std::string("cannot enter ") + at;
-    std::string trusted;
-    for (const std::string& path : {std::string("."), absolute}) {
-      const platform::TDirectory directory(path);
-      trusted += !directory.valid() ? '-' : directory.trusted() ? '1' : '0';
-    }
-    return trusted;
+    return trust_of({".", absolute});
   };
   EXPECT_EQ(in_child([&] { return relative_and_absolute(real, real); }), "11");
 
@@ -257,24 +264,19 @@ TEST(Directory, MountOfADirectoryInsideItselfIsClimbedThroughStepByStep) {
     const char* trusted;  // of the relative and the absolute path: '1' trusted, '0' not
   };
   const Case cases[] = {{0755, ".", b, "11"}, {0777, "../..", dir.path(), "01"}};
-  // In a child: '1' or '0' for whether the relative and the absolute path are trusted,
-  // from inside the mount.
+  // In a child: what the relative and the absolute path give (see trust_of), from inside
+  // the mount.
   const auto trusted_from_the_mount = [&](const Case& c) {
     if (const char* why_not = test_support::enter_mount_namespace_of_its_own())
       return std::string(why_not);
     if (::mount(a.c_str(), b.c_str(), nullptr, MS_BIND, nullptr) != 0 || ::chdir(b.c_str()) != 0)
       return std::string("cannot stand in a mount of a inside itself");
-    std::string trusted;
-    struct stat reached[2]{};
-    for (const std::string& path : {c.relative, c.absolute}) {
-      const TDirectory directory(path);
-      if (!directory.valid() || ::fstat(directory.fd(), &reached[trusted.size()]) != 0)
-        return "cannot open " + path;
-      trusted += directory.trusted() ? '1' : '0';
-    }
-    if (reached[0].st_dev != reached[1].st_dev || reached[0].st_ino != reached[1].st_ino)
-      trusted += " (another directory)";
-    return trusted;
+    struct stat relative {};
+    struct stat absolute {};
+    if (::stat(c.relative.c_str(), &relative) != 0 || ::stat(c.absolute.c_str(), &absolute) != 0 ||
+        relative.st_dev != absolute.st_dev || relative.st_ino != absolute.st_ino)
+      return c.relative + " is not " + c.absolute;
+    return trust_of({c.relative, c.absolute});
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.relative);
